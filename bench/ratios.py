@@ -1,0 +1,29 @@
+#!/usr/bin/env python3
+"""Runs a benchmark binary and prints each routine's throughput against its baseline and the
+cost of 8 MiB against 1 MiB. Usage: ratios.py BINARY [PAIR ...], PAIR as ours=baseline."""
+import json
+import subprocess
+import sys
+
+
+def main():
+    binary, pairs = sys.argv[1], [p.split("=") for p in sys.argv[2:]]
+    out = subprocess.run([binary, "--benchmark_format=json", "--benchmark_repetitions=3",
+                          "--benchmark_report_aggregates_only=true"],
+                         check=True, capture_output=True, text=True).stdout
+    times = {}
+    for b in json.loads(out)["benchmarks"]:
+        if b.get("aggregate_name") == "median":
+            times[b["run_name"]] = b["real_time"]
+    for ours, base in pairs:
+        for size in ("1", "8"):
+            ratio = times[f"{base}/{size}"] / times[f"{ours}/{size}"]
+            print(f"{ours}/{size} MiB: {ratio:.2f} of {base}'s throughput")
+        scale = times[f"{ours}/8"] / times[f"{ours}/1"]
+        base_scale = times[f"{base}/8"] / times[f"{base}/1"]
+        print(f"{ours}: 8 MiB costs {scale:.2f}x the time of 1 MiB "
+              f"({base}: {base_scale:.2f}x)")
+
+
+if __name__ == "__main__":
+    main()

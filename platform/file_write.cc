@@ -1,0 +1,41 @@
+#include "platform/file_write.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace gallery::platform {
+namespace {
+
+bool WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WriteWholeFile(const std::string& path, const std::vector<std::string_view>& parts) {
+  if (path.empty()) return false;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  // An advisory exclusive lock is the closest Linux has to opening a file without sharing.
+  ::flock(fd, LOCK_EX | LOCK_NB);
+  bool ok = true;
+  for (std::string_view part : parts) {
+    if (!WriteAll(fd, part)) {
+      ok = false;
+      break;
+    }
+  }
+  if (::close(fd) != 0) ok = false;
+  return ok;
+}
+
+}  // namespace gallery::platform

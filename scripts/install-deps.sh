@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the tests and the program need, and nothing else.
+# Idempotent: when all packages are present it only runs dpkg-query and returns.
+set -euo pipefail
+
+packages=(
+  build-essential cmake pkg-config ninja-build clang-format
+  libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev libqt6widgets6 libcurl4-openssl-dev libpcre2-dev
+  libjpeg62-turbo-dev libpng-dev zlib1g-dev
+  xvfb xauth xdotool x11-utils fonts-wqy-zenhei
+  python3 ca-certificates
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+if [ "$(id -u)" -ne 0 ]; then
+  echo "Missing packages need root: run this script as root (apt-get install)." >&2
+  exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "text/text.h"
+
+namespace gallery {
+
+// The decimal form of value, "-" first when negative. ToText(-3) is "-3".
+[[nodiscard]] Text ToText(int value);
+// value under printf's "%.13g", with the three-digit exponent the program has always written:
+// ToText(1.0) is "1", ToText(1.04) is "1.04", ToText(1e13) is "1e+013", ToText(1.5e-5) is
+// "1.5e-005". Callers decide whether a number is whole by looking for "." in this form.
+[[nodiscard]] Text ToText(double value);
+// The bytes up to the first zero byte (all of them when there is none), unconverted.
+[[nodiscard]] Text ToText(const Bytes& bytes);
+
+// The integer text begins with: full-width ASCII forms (A3 A1 … A3 FE, and the full-width space
+// A1 A1) are read as their one-byte forms, then white space, an optional sign and decimal digits
+// are read as strtol would, without a range check: overflow wraps modulo 2^32.
+// ToInteger(" 12ab") is 12; ToInteger("８０") is 80; ToInteger("ab") is 0.
+[[nodiscard]] int ToInteger(const Text& text);
+
+// The bytes of text, without a terminator.
+[[nodiscard]] Bytes ToBytes(const Text& text);
+
+// The bitwise OR of all values. BitOr({1, 2, 8}) is 11.
+[[nodiscard]] int BitOr(std::initializer_list<int> values);
+
+}  // namespace gallery
