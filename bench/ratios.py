@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Runs a benchmark binary and prints each routine's throughput against its baseline and the
-cost of 8 MiB against 1 MiB. Usage: ratios.py BINARY [PAIR ...], PAIR as ours=baseline."""
+"""Runs a benchmark binary and prints each routine's cost against its baseline; for benchmarks run
+at 1 and 8 MiB also the throughput ratio and the cost of 8 MiB against 1 MiB.
+Usage: ratios.py BINARY [PAIR ...], PAIR as ours=baseline."""
 import json
 import subprocess
 import sys
@@ -16,6 +17,9 @@ def main():
         if b.get("aggregate_name") == "median":
             times[b["run_name"]] = b["real_time"]
     for ours, base in pairs:
+        if ours in times:
+            print(f"{ours}: {times[ours] / times[base]:.2f}x the time of {base}")
+            continue
         for size in ("1", "8"):
             ratio = times[f"{base}/{size}"] / times[f"{ours}/{size}"]
             print(f"{ours}/{size} MiB: {ratio:.2f} of {base}'s throughput")

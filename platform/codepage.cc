@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/gbk_codec.h"
+
 namespace gallery::platform {
 namespace {
 
@@ -114,19 +116,16 @@ bool ConvertCharset(std::string_view input, const char* from, const char* to, st
   return true;
 }
 
-std::u16string GbkToUtf16(std::string_view gbk) {
-  std::string bytes;
-  if (!ConvertCharset(gbk, kGbk, kUtf16, &bytes)) return {};
-  std::u16string units(bytes.size() / 2, u'\0');
-  std::memcpy(units.data(), bytes.data(), units.size() * 2);
-  return units;
-}
+std::u16string GbkToUtf16(std::string_view gbk) { return DecodeGbk(gbk); }
 
-std::string Utf16ToGbk(std::u16string_view utf16) {
-  std::string gbk;
-  const std::string_view bytes(reinterpret_cast<const char*>(utf16.data()), utf16.size() * 2);
-  if (!ConvertCharset(bytes, kUtf16, kGbk, &gbk)) return {};
-  return gbk;
+std::string Utf16ToGbk(std::u16string_view utf16) { return EncodeGbk(utf16); }
+
+bool ConvertToUtf16(std::string_view input, const char* from, std::u16string* output) {
+  std::string bytes;
+  if (!ConvertCharset(input, from, kUtf16, &bytes)) return false;
+  output->assign(bytes.size() / 2, u'\0');
+  std::memcpy(output->data(), bytes.data(), output->size() * 2);
+  return true;
 }
 
 std::string GbkToUtf8(std::string_view gbk) {

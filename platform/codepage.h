@@ -20,6 +20,10 @@ namespace gallery::platform {
 [[nodiscard]] std::u16string GbkToUtf16(std::string_view gbk);
 [[nodiscard]] std::string Utf16ToGbk(std::u16string_view utf16);
 
+// Converts input from charset `from` to UTF-16 in native order, lossy as ConvertCharset; false
+// when iconv does not know `from`.
+[[nodiscard]] bool ConvertToUtf16(std::string_view input, const char* from, std::u16string* output);
+
 // GBK to UTF-8 and back, lossy as above.
 [[nodiscard]] std::string GbkToUtf8(std::string_view gbk);
 [[nodiscard]] std::string Utf8ToGbk(std::string_view utf8);

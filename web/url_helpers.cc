@@ -1,14 +1,8 @@
 #include "web/url_helpers.h"
 
-#include "text/gbk_literal.h"
 #include "text/text_ops.h"
 
 namespace gallery {
-
-const Text& QuoteMarker() {
-  static const Text marker = GbkLiteral("#引号");
-  return marker;
-}
 
 Text TextBetween(const Text& text, const Text& startMarker, const Text& endMarker,
                  std::optional<int> startPosition, bool ignoreCase) {

@@ -5,12 +5,10 @@
 
 #include <optional>
 
+#include "text/quote_marker.h"
 #include "text/text.h"
 
 namespace gallery {
-
-// "#引号" (GBK 23 D2 FD BA C5): in a marker given to TextBetween it stands for one '"'.
-[[nodiscard]] const Text& QuoteMarker();
 
 // The text between the first startMarker at or after startPosition and the first endMarker that
 // begins after it; empty when either is missing. Each "#引号" in a marker stands for '"'.

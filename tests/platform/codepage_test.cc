@@ -68,3 +68,47 @@ TEST(CodepageTest, LargeInputConvertsWhole) {
 
 }  // namespace
 }  // namespace gallery::platform
+
+#include <iconv.h>
+
+#include "platform/gbk_codec.h"
+
+namespace gallery::platform {
+namespace {
+
+// The tables must agree with iconv itself on every two-byte GBK character.
+TEST(GbkCodecTest, AgreesWithIconvOnEveryCharacter) {
+  std::string all;
+  for (int lead = 0x81; lead <= 0xFE; ++lead) {
+    for (int trail = 0x40; trail <= 0xFE; ++trail) {
+      if (trail == 0x7F) continue;
+      all.push_back(static_cast<char>(lead));
+      all.push_back(static_cast<char>(trail));
+    }
+  }
+  std::u16string viaIconv;
+  ASSERT_TRUE(ConvertToUtf16(all, "CP936", &viaIconv));
+  EXPECT_EQ(DecodeGbk(all), viaIconv);
+  // Back again: every character that decoded to something other than "?" encodes to itself.
+  std::string again =
+      EncodeGbk(DecodeGbk("a\xD6\xD0"
+                          "b\xCE\xC4"));
+  EXPECT_EQ(again,
+            "a\xD6\xD0"
+            "b\xCE\xC4");
+}
+
+TEST(GbkCodecTest, BadSequences) {
+  EXPECT_EQ(DecodeGbk("a\xFF"
+                      "b"),
+            u"a?b");
+  EXPECT_EQ(DecodeGbk("a\x81"), u"a?");
+  EXPECT_EQ(DecodeGbk("\x81\x7F"), u"?\x7F");
+  EXPECT_EQ(EncodeGbk(u"a\xD800"
+                      u"b"),
+            "a?b");
+  EXPECT_EQ(EncodeGbk(u"\U0001F600"), "?");
+}
+
+}  // namespace
+}  // namespace gallery::platform

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Runs every benchmark and prints the ratios against their baselines (release build).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bin=build/release/bench
+python3 bench/ratios.py "$bin/text_ops_benchmark" BM_FindText=BM_FindBaselineMemmem \
+  BM_ReplaceSubtext=BM_ReplaceBaselineFind BM_SplitText=BM_SplitBaselineFind
+python3 bench/ratios.py "$bin/matcher_benchmark" BM_AlbumIndex=BM_AlbumIndexBaselinePcre2 \
+  BM_DecodePage=BM_DecodePageBaselineIconv

@@ -1,0 +1,213 @@
+#include "text/regex_matcher.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/text/gbk.h"
+
+namespace gallery {
+namespace {
+
+using testing::G;
+
+const char kAlbumLink[] = "<li> <a href=\"/gexing/.*?.html\" title=\"";
+const char kPictureSrc[] = "src=\".*?\"/>";
+const char kCharset[] = "<meta.+?charset=[^\\w]?([-\\w]+)";
+
+std::vector<Text> AllMatches(const Text& pattern, const Text& subject) {
+  RegexMatcher m;
+  EXPECT_TRUE(m.Match(pattern, subject));
+  std::vector<Text> out;
+  for (int i = 1; i <= m.MatchCount(); ++i) out.push_back(m.GetMatch(i));
+  return out;
+}
+
+TEST(RegexMatcherTest, ProgramPatternsOverRealisticPages) {
+  struct Case {
+    const char* name;
+    const char* pattern;
+    Text subject;
+    std::vector<Text> want;
+  } cases[] = {
+      {"album links with crlf and chinese titles",
+       kAlbumLink,
+       G("<ul>\r\n<li> <a href=\"/gexing/101.html\" title=\"头像一\">x</a></li>\r\n"
+         "<LI> <A HREF=\"/gexing/102.html\" TITLE=\"头像二\">y</a></li>\r\n"),
+       {"<li> <a href=\"/gexing/101.html\" title=\"",
+        "<LI> <A HREF=\"/gexing/102.html\" TITLE=\""}},
+      {"a link split by a line feed is not a match",
+       kAlbumLink,
+       "<li> <a href=\"/gexing/1\n03.html\" title=\"t\">",
+       {}},
+      {"a carriage return inside is matched",
+       kAlbumLink,
+       "<li> <a href=\"/gexing/1\r04.html\" title=\"t\">",
+       {"<li> <a href=\"/gexing/1\r04.html\" title=\""}},
+      {"picture sources, lazy",
+       kPictureSrc,
+       G("<img src=\"http://p.example/a.jpg\"/><img alt=\"图\" src=\"http://p.example/b.jpg\"/>\r\n"
+         "<IMG SRC=\"http://p.example/c.jpg\"/>"),
+       {"src=\"http://p.example/a.jpg\"/>", "src=\"http://p.example/b.jpg\"/>",
+        "SRC=\"http://p.example/c.jpg\"/>"}},
+      {"a chinese file name is one match",
+       kPictureSrc,
+       G("src=\"图片.jpg\"/>"),
+       {G("src=\"图片.jpg\"/>")}},
+      {"nothing to match", kPictureSrc, "<p>no pictures</p>", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(AllMatches(c.pattern, c.subject), c.want);
+  }
+}
+
+TEST(RegexMatcherTest, CharsetGroup) {
+  struct Case {
+    Text head;
+    Text want;
+  } cases[] = {
+      {"<meta charset=\"utf-8\">", "utf-8"},
+      {"<META HTTP-EQUIV='Content-Type' CONTENT='text/html; CHARSET=GB2312'>", "GB2312"},
+      {"<meta charset='gb2312'>", "gb2312"},
+      {"<meta charset=big5>", "big5"},
+      {"<meta\ncharset=utf-8>", ""},  // "." does not take a line feed
+      {"<meta name=x><meta charset=\"utf-8\">", "utf-8"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.head.str());
+    RegexMatcher m;
+    ASSERT_TRUE(m.Match(kCharset, c.head));
+    if (c.want.empty()) {
+      EXPECT_EQ(m.MatchCount(), 0);
+      EXPECT_EQ(m.GetSubMatch(1, 1), Text());
+    } else {
+      EXPECT_EQ(m.GetSubMatch(1, 1), c.want);
+    }
+  }
+}
+
+TEST(RegexMatcherTest, PositionsCountBytesWhileOffsetsCountCharacters) {
+  RegexMatcher m;
+  ASSERT_TRUE(m.Match("ab", G("ab中ab")));
+  ASSERT_EQ(m.MatchCount(), 2);
+  int position = 99;
+  EXPECT_EQ(m.GetMatch(2, &position), Text("ab"));
+  EXPECT_EQ(position, 4);
+  EXPECT_EQ(m.GetMatch(1, &position), Text("ab"));
+  EXPECT_EQ(position, 0);
+  // Out of range: empty text, position 0 on a non-empty subject.
+  EXPECT_EQ(m.GetMatch(3, &position), Text());
+  EXPECT_EQ(position, 0);
+
+  ASSERT_TRUE(m.Match(".", G("中x")));
+  EXPECT_EQ(m.MatchCount(), 2);
+  EXPECT_EQ(m.GetMatch(1), G("中"));
+
+  // The match starts inside the byte grid a plain search from its UTF-16 offset would use; the
+  // position is still the match's own byte offset.
+  ASSERT_TRUE(m.Match("(b)", G("中中b")));
+  EXPECT_EQ(m.GetSubMatch(1, 1, &position), Text("b"));
+  EXPECT_EQ(position, 4);
+  // Of several equal texts, the position is the one that matched, not an earlier one.
+  ASSERT_TRUE(m.Match("a", "aaa"));
+  EXPECT_EQ(m.GetMatch(3, &position), Text("a"));
+  EXPECT_EQ(position, 2);
+  ASSERT_TRUE(m.Match("x", ""));
+  EXPECT_EQ(m.GetMatch(1, &position), Text());
+  EXPECT_EQ(position, -2);
+}
+
+TEST(RegexMatcherTest, GroupsAndOptions) {
+  RegexMatcher m;
+  ASSERT_TRUE(m.Match("(a)|(b)", "b"));
+  EXPECT_EQ(m.SubMatchCount(), 2);
+  EXPECT_EQ(m.GetSubMatch(1, 1), Text());  // took no part
+  EXPECT_EQ(m.GetSubMatch(1, 2), Text("b"));
+  EXPECT_EQ(m.GetSubMatch(1, 3), Text());
+
+  ASSERT_TRUE(m.Match("A", "aA", true));
+  EXPECT_EQ(m.MatchCount(), 1);
+  ASSERT_TRUE(m.Match("a", "aA", false, true, false));
+  EXPECT_EQ(m.MatchCount(), 1);  // not global: the first only
+  ASSERT_TRUE(m.Match("^b", "a\nb", false, false));
+  EXPECT_EQ(m.MatchCount(), 0);
+  ASSERT_TRUE(m.Match("^b", "a\nb"));
+  EXPECT_EQ(m.MatchCount(), 1);
+  ASSERT_TRUE(m.Match("\\w+", G("ab中_9")));
+  EXPECT_EQ(m.GetMatch(1), Text("ab"));  // \w is ASCII only
+  EXPECT_EQ(m.GetMatch(2), Text("_9"));
+  ASSERT_TRUE(m.Match("x*", "ab"));
+  EXPECT_EQ(m.MatchCount(), 3);  // empty matches advance one character
+
+  ASSERT_TRUE(m.Match(G("src=#引号.*?#引号"), "src=\"a\" src=\"b\"", false, true, true, true));
+  EXPECT_EQ(m.MatchCount(), 2);
+  EXPECT_EQ(m.GetPattern(), Text("src=\".*?\""));
+  ASSERT_TRUE(m.Match(G("#引号"), "\"", false, true, true, false));
+  EXPECT_EQ(m.MatchCount(), 0);
+}
+
+TEST(RegexMatcherTest, FailuresGiveEmptyResults) {
+  RegexMatcher fresh;
+  EXPECT_EQ(fresh.MatchCount(), 0);
+  EXPECT_EQ(fresh.GetMatch(1), Text());
+  EXPECT_EQ(fresh.GetPattern(), Text());
+  EXPECT_EQ(fresh.SubMatchCount(), 0);
+
+  RegexMatcher m;
+  ASSERT_TRUE(m.Match("a", "aaa"));
+  EXPECT_FALSE(m.Match("(ab", "ab"));  // the second Match replaces the first entirely
+  EXPECT_EQ(m.MatchCount(), 0);
+  EXPECT_EQ(m.GetMatch(1), Text());
+  EXPECT_EQ(m.Replace("x"), Text());
+}
+
+TEST(RegexMatcherTest, ReplaceSyntax) {
+  struct Case {
+    const char* pattern;
+    const char* subject;
+    const char* replacement;
+    bool global;
+    const char* want;
+  } cases[] = {
+      {"(\\w+)@(\\w+)", "ann@host", "$2 at $1", true, "host at ann"},
+      {"b", "abc", "[$&]", true, "a[b]c"},
+      {"b", "abc", "[$`|$']", true, "a[a|c]c"},
+      {"b", "abc", "$$", true, "a$c"},
+      {"o", "foo", "0", false, "f0o"},
+      {"(a)", "a", "$2$0$", true, "$2$0$"},  // no such group: stays as written
+      {"(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)", "abcdefghij", "$10$11", true, "ja1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.replacement);
+    RegexMatcher m;
+    ASSERT_TRUE(m.Match(c.pattern, c.subject, false, true, c.global));
+    EXPECT_EQ(m.Replace(c.replacement), Text(c.want));
+  }
+}
+
+// Hostile pages: one line of a megabyte full of "src=\"" with no closing "\"/>" (and one whose only
+// closing lies past a line feed) must come back at once with no match instead of trying every
+// start against the rest of the line.
+TEST(RegexMatcherTest, HostilePagesFinish) {
+  for (const char* tail : {"", "\n\"/>"}) {
+    SCOPED_TRACE(tail);
+    std::string page;
+    while (page.size() < (1 << 20)) page += "src=\"a>";
+    page += tail;
+    RegexMatcher m;
+    EXPECT_TRUE(m.Match(kPictureSrc, Text(page)));
+    EXPECT_EQ(m.MatchCount(), 0);
+  }
+}
+
+// A search that backtracks without end must stop at the work limit and count as a failed match.
+TEST(RegexMatcherTest, RunawaySearchHitsTheWorkLimit) {
+  RegexMatcher m;
+  EXPECT_FALSE(m.Match("(a+)+b", Text(std::string(5000, 'a') + "cb")));
+  EXPECT_EQ(m.MatchCount(), 0);
+}
+
+}  // namespace
+}  // namespace gallery

@@ -1,0 +1,107 @@
+#include "text/pcre2_search.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 16
+#include <pcre2.h>
+
+#include <memory>
+
+namespace gallery {
+namespace {
+
+// Work limits per search: far above what a real page needs (each match costs about as many steps
+// as the text it passes over), far below what a pathological backtracking search would take.
+constexpr std::uint32_t kMatchLimit = 20'000'000;
+constexpr std::uint32_t kDepthLimit = 100'000;
+constexpr std::size_t kJitStackMax = 1 << 20;
+
+// PCRE2 objects are freed with their own *_free functions, which accept null.
+struct CodeFree {
+  void operator()(pcre2_code* p) const { pcre2_code_free(p); }
+};
+struct MatchDataFree {
+  void operator()(pcre2_match_data* p) const { pcre2_match_data_free(p); }
+};
+struct CompileContextFree {
+  void operator()(pcre2_compile_context* p) const { pcre2_compile_context_free(p); }
+};
+struct MatchContextFree {
+  void operator()(pcre2_match_context* p) const { pcre2_match_context_free(p); }
+};
+struct JitStackFree {
+  void operator()(pcre2_jit_stack* p) const { pcre2_jit_stack_free(p); }
+};
+
+using Code = std::unique_ptr<pcre2_code, CodeFree>;
+
+Code Compile(const std::u16string& pattern, SearchOptions options) {
+  std::unique_ptr<pcre2_compile_context, CompileContextFree> context(
+      pcre2_compile_context_create(nullptr));
+  if (!context) return nullptr;
+  pcre2_set_newline(context.get(), PCRE2_NEWLINE_LF);
+  std::uint32_t flags = PCRE2_UTF;
+  if (options.ignoreCase) flags |= PCRE2_CASELESS;
+  if (options.multiline) flags |= PCRE2_MULTILINE;
+  int error = 0;
+  PCRE2_SIZE errorOffset = 0;
+  Code code(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), flags,
+                          &error, &errorOffset, context.get()));
+  if (code) pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE);  // falls back to the interpreter
+  return code;
+}
+
+// Where to look after a match that ended at `end`: an empty match moves on by one character
+// (both units of a surrogate pair) so the search always advances.
+std::size_t NextStart(const std::u16string& subject, std::size_t start, std::size_t end) {
+  if (end > start) return end;
+  if (end < subject.size() && subject[end] >= 0xD800 && subject[end] <= 0xDBFF) return end + 2;
+  return end + 1;
+}
+
+void ReadMatch(pcre2_match_data* data, SearchResult& result) {
+  const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
+  for (std::size_t i = 0; i <= result.captureCount; ++i) {
+    const PCRE2_SIZE start = ovector[2 * i];
+    result.spans.push_back(start == PCRE2_UNSET ? SearchResult::Span{}
+                                                : SearchResult::Span{start, ovector[2 * i + 1]});
+  }
+}
+
+}  // namespace
+
+std::optional<SearchResult> SearchAll(const std::u16string& pattern, const std::u16string& subject,
+                                      SearchOptions options) {
+  const Code code = Compile(pattern, options);
+  if (!code) return std::nullopt;
+  std::unique_ptr<pcre2_match_data, MatchDataFree> data(
+      pcre2_match_data_create_from_pattern(code.get(), nullptr));
+  std::unique_ptr<pcre2_match_context, MatchContextFree> context(
+      pcre2_match_context_create(nullptr));
+  std::unique_ptr<pcre2_jit_stack, JitStackFree> jitStack(
+      pcre2_jit_stack_create(32 * 1024, kJitStackMax, nullptr));
+  if (!data || !context) return std::nullopt;
+  pcre2_set_match_limit(context.get(), kMatchLimit);
+  pcre2_set_depth_limit(context.get(), kDepthLimit);
+  if (jitStack) pcre2_jit_stack_assign(context.get(), nullptr, jitStack.get());
+
+  SearchResult result;
+  std::uint32_t groups = 0;
+  pcre2_pattern_info(code.get(), PCRE2_INFO_CAPTURECOUNT, &groups);
+  result.captureCount = groups;
+  const auto* text = reinterpret_cast<PCRE2_SPTR>(subject.data());
+  // PCRE2 checks that the subject is valid UTF-16 on every call unless told not to, which would
+  // read the whole subject once per match: check it on the first call at most.
+  std::uint32_t matchFlags = options.subjectIsValid ? PCRE2_NO_UTF_CHECK : 0;
+  for (std::size_t start = 0; start <= subject.size(); matchFlags |= PCRE2_NO_UTF_CHECK) {
+    const int rc =
+        pcre2_match(code.get(), text, subject.size(), start, matchFlags, data.get(), context.get());
+    if (rc == PCRE2_ERROR_NOMATCH) break;
+    if (rc < 0) return std::nullopt;  // work limit or another engine failure
+    ReadMatch(data.get(), result);
+    if (!options.global) break;
+    const SearchResult::Span whole = result.At(result.MatchCount() - 1, 0);
+    start = NextStart(subject, whole.start, whole.end);
+  }
+  return result;
+}
+
+}  // namespace gallery
