@@ -1,0 +1,157 @@
+#include "tests/web/loopback_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <strings.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+
+namespace gallery::testing {
+namespace {
+
+bool ReadRequest(int fd, RecordedRequest* request) {
+  std::string data;
+  char buffer[4096];
+  std::size_t headerEnd = std::string::npos;
+  while ((headerEnd = data.find("\r\n\r\n")) == std::string::npos) {
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) return false;
+    data.append(buffer, static_cast<std::size_t>(n));
+  }
+  std::size_t lineStart = 0;
+  bool first = true;
+  std::size_t contentLength = 0;
+  while (lineStart < headerEnd) {
+    const std::size_t lineEnd = data.find("\r\n", lineStart);
+    const std::string line = data.substr(lineStart, lineEnd - lineStart);
+    lineStart = lineEnd + 2;
+    if (first) {
+      const std::size_t a = line.find(' ');
+      const std::size_t b = line.rfind(' ');
+      request->method = line.substr(0, a);
+      request->target = line.substr(a + 1, b - a - 1);
+      first = false;
+      continue;
+    }
+    request->headers.push_back(line);
+    if (strncasecmp(line.c_str(), "Content-Length:", 15) == 0) {
+      contentLength = std::stoul(line.substr(15));
+    }
+  }
+  request->body = data.substr(headerEnd + 4);
+  while (request->body.size() < contentLength) {
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) return false;
+    request->body.append(buffer, static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+void SendAll(int fd, const std::string& data) {
+  std::size_t sent = 0;
+  while (sent < data.size()) {
+    const ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) return;
+    sent += static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace
+
+std::string RecordedRequest::Header(const std::string& name) const {
+  for (const std::string& h : headers) {
+    if (h.size() > name.size() && h[name.size()] == ':' &&
+        strncasecmp(h.c_str(), name.c_str(), name.size()) == 0) {
+      const std::size_t value = h.find_first_not_of(' ', name.size() + 1);
+      return value == std::string::npos ? "" : h.substr(value);
+    }
+  }
+  return "";
+}
+
+int RecordedRequest::CountHeader(const std::string& name) const {
+  int count = 0;
+  for (const std::string& h : headers) {
+    if (h.size() > name.size() && h[name.size()] == ':' &&
+        strncasecmp(h.c_str(), name.c_str(), name.size()) == 0) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+Reply MakeReply(const std::string& status, const std::vector<std::string>& headers,
+                const std::string& body) {
+  std::string raw = "HTTP/1.1 " + status + "\r\n";
+  for (const std::string& h : headers) raw += h + "\r\n";
+  raw += "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
+  return Reply{raw + body, 0};
+}
+
+LoopbackServer::LoopbackServer(Handler handler) : handler_(std::move(handler)) {
+  listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = 0;
+  ::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  ::listen(listenFd_, 64);
+  socklen_t len = sizeof addr;
+  ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
+  port_ = ntohs(addr.sin_port);
+  acceptor_ = std::thread([this] { AcceptLoop(); });
+}
+
+LoopbackServer::~LoopbackServer() {
+  stopping_ = true;
+  acceptor_.join();
+  ::close(listenFd_);
+  std::vector<std::thread> connections;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    connections.swap(connections_);
+  }
+  for (std::thread& t : connections) t.join();
+}
+
+std::string LoopbackServer::Url(const std::string& path) const {
+  return "http://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+std::vector<RecordedRequest> LoopbackServer::requests() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return requests_;
+}
+
+void LoopbackServer::AcceptLoop() {
+  while (!stopping_) {
+    pollfd p{listenFd_, POLLIN, 0};
+    if (::poll(&p, 1, 20) <= 0) continue;
+    const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) continue;
+    std::lock_guard<std::mutex> lock(mutex_);
+    connections_.emplace_back([this, fd] { Serve(fd); });
+  }
+}
+
+void LoopbackServer::Serve(int fd) {
+  RecordedRequest request;
+  if (ReadRequest(fd, &request)) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      requests_.push_back(request);
+    }
+    const Reply reply = handler_(request);
+    SendAll(fd, reply.raw);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(reply.holdMs);
+    while (!stopping_ && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  ::close(fd);
+}
+
+}  // namespace gallery::testing

@@ -1,0 +1,64 @@
+#pragma once
+
+// An HTTP server on 127.0.0.1 for tests: it records every request and answers with whatever raw
+// bytes the test's handler returns, misbehaving on purpose when asked (never answering, closing
+// in the middle of a body).
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace gallery::testing {
+
+struct RecordedRequest {
+  std::string method;
+  std::string target;                // as on the request line
+  std::vector<std::string> headers;  // "Name: value", in order
+  std::string body;
+
+  // The value of the first header of that name (case ignored), or "".
+  [[nodiscard]] std::string Header(const std::string& name) const;
+  [[nodiscard]] int CountHeader(const std::string& name) const;
+};
+
+struct Reply {
+  std::string raw;  // written as it stands
+  int holdMs = 0;   // then the connection stays open this long, silent
+};
+
+// "HTTP/1.1 <status>" with the given header lines, Content-Length and body.
+Reply MakeReply(const std::string& status, const std::vector<std::string>& headers,
+                const std::string& body);
+
+class LoopbackServer {
+ public:
+  using Handler = std::function<Reply(const RecordedRequest&)>;
+
+  explicit LoopbackServer(Handler handler);
+  ~LoopbackServer();
+  LoopbackServer(const LoopbackServer&) = delete;
+  LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+  [[nodiscard]] int port() const { return port_; }
+  // "http://127.0.0.1:<port>" + path.
+  [[nodiscard]] std::string Url(const std::string& path) const;
+  [[nodiscard]] std::vector<RecordedRequest> requests() const;
+
+ private:
+  void AcceptLoop();
+  void Serve(int fd);
+
+  Handler handler_;
+  int listenFd_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stopping_{false};
+  std::thread acceptor_;
+  mutable std::mutex mutex_;
+  std::vector<RecordedRequest> requests_;
+  std::vector<std::thread> connections_;
+};
+
+}  // namespace gallery::testing

@@ -1,0 +1,251 @@
+#include "web/winhttp_fetch.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "platform/codepage.h"
+#include "tests/text/gbk.h"
+#include "tests/web/loopback_server.h"
+
+namespace gallery {
+namespace {
+
+using testing::G;
+using testing::LoopbackServer;
+using testing::MakeReply;
+using testing::RecordedRequest;
+using testing::Reply;
+
+// One server for the whole binary, with an endpoint per behaviour.
+Reply Route(const RecordedRequest& r) {
+  if (r.target == "/page") {
+    return MakeReply("200 OK", {"Content-Type: text/html"}, "<html>hello</html>");
+  }
+  if (r.target == "/utf8") {
+    return MakeReply("200 OK", {}, "<meta charset=\"utf-8\"><p>你好</p>");
+  }
+  if (r.target == "/cookies") {
+    return MakeReply("200 OK", {"Set-Cookie: a=1; path=/", "set-cookie: b=2"}, "c");
+  }
+  if (r.target == "/redirect") return MakeReply("302 Found", {"Location: /page"}, "");
+  if (r.target == "/missing") return MakeReply("404 Not Found", {}, "no such page");
+  if (r.target == "/zero") return MakeReply("200 OK", {}, std::string("ab\0cd", 5));
+  if (r.target == "/silent") return Reply{"", 5000};
+  if (r.target == "/partial") {
+    return Reply{"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + std::string(100, 'x'), 0};
+  }
+  if (r.target == "/echo" || r.target.rfind("/echo?", 0) == 0) {
+    return MakeReply("200 OK", {}, r.method + " " + r.target + "\n" + r.body);
+  }
+  return MakeReply("500 Internal Server Error", {}, "");
+}
+
+LoopbackServer& Server() {
+  static LoopbackServer server(Route);
+  return server;
+}
+
+Text Url(const std::string& path) { return Text(Server().Url(path)); }
+
+RecordedRequest LastRequest() { return Server().requests().back(); }
+
+TEST(WinHttpFetchTest, DefaultRequestOnTheWire) {
+  Text status;
+  EXPECT_EQ(WinHttpFetch(Url("/page"), {.status = &status}), Text("<html>hello</html>"));
+  EXPECT_EQ(status, Text("200 OK"));
+  const RecordedRequest r = LastRequest();
+  EXPECT_EQ(r.method, "GET");
+  const std::vector<std::string> want = {
+      "User-Agent: Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)",
+      "Accept: text/html, application/xhtml+xml, */*",
+      "Accept-Encoding: gbk, GB2312",
+      "Accept-Language: zh-cn",
+      "Content-Type: application/x-www-form-urlencoded",
+      "Cache-Control: no-cache",
+  };
+  std::vector<std::string> got;
+  for (const std::string& h : r.headers) {
+    if (h.rfind("Host:", 0) != 0) got.push_back(h);
+  }
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(r.CountHeader("Host"), 1);
+}
+
+TEST(WinHttpFetchTest, RequestVariants) {
+  struct Case {
+    const char* name;
+    WinHttpFetchOptions options;
+    std::string path;
+    std::string wantMethod;
+    std::string wantTarget;
+    std::string wantBody;
+  } cases[] = {
+      {"post", {.method = 1, .postData = Text("a=1&b=2")}, "/echo", "POST", "/echo", "a=1&b=2"},
+      {"put", {.method = 3, .postData = Text("x")}, "/echo", "PUT", "/echo", "x"},
+      {"unknown method is get", {.method = 7}, "/echo", "GET", "/echo", ""},
+      {"negative method is get", {.method = -1}, "/echo", "GET", "/echo", ""},
+      {"query kept", {}, "/echo?x=1", "GET", "/echo?x=1", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WinHttpFetch(Url(c.path), c.options);
+    const RecordedRequest r = LastRequest();
+    EXPECT_EQ(r.method, c.wantMethod);
+    EXPECT_EQ(r.target, c.wantTarget);
+    EXPECT_EQ(r.body, c.wantBody);
+  }
+}
+
+TEST(WinHttpFetchTest, CallerHeadersMerge) {
+  struct Case {
+    const char* name;
+    Text extra;
+    Text* cookies;
+    std::string header;
+    std::string want;
+    int count;
+  };
+  Text cookieB = "b=2";
+  const Case cases[] = {
+      {"own agent, case ignored", "user-agent: X", nullptr, "User-Agent", "X", 1},
+      {"content-type search is exact in case", "content-type: text/xml", nullptr, "Content-Type",
+       "application/x-www-form-urlencoded", 1},
+      {"caller's cookie line wins", "Cookie: a=1", &cookieB, "Cookie", "a=1", 1},
+      {"cookies sent", "", &cookieB, "Cookie", "b=2", 1},
+      {"a line feed cannot start a line", "X-Test: a\nEvil: 1", nullptr, "Evil", "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WinHttpFetch(Url("/echo"), {.cookies = c.cookies, .extraHeaders = c.extra});
+    const RecordedRequest r = LastRequest();
+    EXPECT_EQ(r.Header(c.header), c.want);
+    EXPECT_EQ(r.CountHeader(c.header), c.count);
+  }
+}
+
+TEST(WinHttpFetchTest, ResponseOutputs) {
+  Text headers, responseCookies, status;
+  Bytes body;
+  WinHttpFetch(Url("/cookies"), {.responseCookies = &responseCookies,
+                                 .responseHeaders = &headers,
+                                 .status = &status,
+                                 .responseBody = &body});
+  EXPECT_EQ(responseCookies, Text("a=1; b=2"));
+  EXPECT_NE(headers.view().find("Set-Cookie: b=2"), std::string_view::npos);
+  EXPECT_EQ(headers.view().find("set-cookie"), std::string_view::npos);
+  EXPECT_EQ(body, Bytes(std::string("c")));
+
+  Text cookies = "a=0; z=9";
+  WinHttpFetch(Url("/cookies"), {.cookies = &cookies});
+  EXPECT_EQ(cookies, Text("a=1; b=2; z=9"));
+
+  Text none = "untouched";
+  WinHttpFetch(Url("/page"), {.responseCookies = &none});
+  EXPECT_EQ(none, Text());
+}
+
+TEST(WinHttpFetchTest, RedirectsFollowedOrReported) {
+  EXPECT_EQ(WinHttpFetch(Url("/redirect")), Text("<html>hello</html>"));
+  Text status, location;
+  EXPECT_EQ(WinHttpFetch(Url("/redirect"),
+                         {.disableRedirects = true, .location = &location, .status = &status}),
+            Text());
+  EXPECT_EQ(status, Text("302 Found"));
+  EXPECT_EQ(location, Text("/page"));
+}
+
+TEST(WinHttpFetchTest, BodiesAsTheyCome) {
+  Text status;
+  EXPECT_EQ(WinHttpFetch(Url("/missing"), {.status = &status}), Text("no such page"));
+  EXPECT_EQ(status, Text("404 Not Found"));
+  Bytes body;
+  EXPECT_EQ(WinHttpFetch(Url("/zero"), {.responseBody = &body}), Text("ab"));
+  EXPECT_EQ(body, Bytes(std::string("ab\0cd", 5)));
+  EXPECT_EQ(WinHttpFetch(Url("/utf8")), Text("<meta charset=\"utf-8\">") + G("<p>你好</p>"));
+}
+
+TEST(WinHttpFetchTest, FailuresOfTheRealService) {
+  // A port nobody listens on: bind one, note it, close it.
+  const int deadPort = [] {
+    LoopbackServer gone([](const RecordedRequest&) { return Reply{}; });
+    return gone.port();
+  }();
+  struct Case {
+    const char* name;
+    Text url;
+    int timeout;
+    Text wantStatus;
+    Text wantPage;
+  } cases[] = {
+      {"empty url", "", 0, StatusMessage(701), ""},
+      {"not a url", "nonsense", 0, StatusMessage(701), ""},
+      {"not http", "file:///etc/passwd", 0, StatusMessage(701), ""},
+      {"bad port", "http://127.0.0.1:99999/", 0, StatusMessage(701), ""},
+      {"nobody listens", Text("http://127.0.0.1:" + std::to_string(deadPort) + "/"), 0,
+       StatusMessage(711), ""},
+      {"never answers", Url("/silent"), 1, StatusMessage(712), ""},
+      // A broken body keeps what arrived, and the status line replaces the 713 message.
+      {"closes in the body", Url("/partial"), 0, "200 OK", Text(std::string(100, 'x'))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Text status;
+    EXPECT_EQ(WinHttpFetch(c.url, {.timeoutSeconds = c.timeout, .status = &status}), c.wantPage);
+    EXPECT_EQ(status, c.wantStatus);
+  }
+}
+
+TEST(WinHttpFetchTest, StatusMessagesAreGbk) {
+  EXPECT_EQ(StatusMessage(713), G("713 读取数据失败!"));
+  EXPECT_EQ(StatusMessage(700), G("700 当前系统不支持WinHttp服务!"));
+  EXPECT_EQ(StatusMessage(699), Text());
+}
+
+}  // namespace
+}  // namespace gallery
+
+namespace gallery {
+namespace {
+
+TEST(WinHttpFetchTest, CredentialsProxyAndHead) {
+  WinHttpFetch(Url("/echo"), {.userName = Text("ann"), .password = Text("secret")});
+  EXPECT_EQ(LastRequest().Header("Authorization"), "Basic YW5uOnNlY3JldA==");
+
+  // The loopback server acting as the proxy sees the absolute address of the page.
+  WinHttpFetch("http://gallery.invalid/echo",
+               {.proxy = Text("127.0.0.1:" + std::to_string(Server().port()))});
+  EXPECT_EQ(LastRequest().target, "http://gallery.invalid/echo");
+
+  Text status;
+  EXPECT_EQ(WinHttpFetch(Url("/page"), {.method = 2, .status = &status}), Text());
+  EXPECT_EQ(LastRequest().method, "HEAD");
+  EXPECT_EQ(status, Text("200 OK"));
+}
+
+TEST(WinHttpFetchTest, ProxyVariablesOfTheEnvironmentAreIgnored) {
+  setenv("http_proxy", "http://127.0.0.1:1", 1);
+  setenv("HTTP_PROXY", "http://127.0.0.1:1", 1);
+  const Text page = WinHttpFetch(Url("/page"));
+  unsetenv("http_proxy");
+  unsetenv("HTTP_PROXY");
+  EXPECT_EQ(page, Text("<html>hello</html>"));
+}
+
+// A body beyond the cap is a failed read, so a hostile server cannot make the fetch hold
+// unbounded memory.
+TEST(WinHttpFetchTest, OversizedBodyIsAFailedRead) {
+  LoopbackServer huge([](const RecordedRequest&) {
+    return Reply{
+        "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string((64u << 20) + 4096, 'x'), 0};
+  });
+  Text status;
+  Bytes body;
+  WinHttpFetch(Text(huge.Url("/")), {.status = &status, .responseBody = &body});
+  EXPECT_EQ(status, Text("200 OK"));
+  EXPECT_LE(body.size(), 64u << 20);
+}
+
+}  // namespace
+}  // namespace gallery

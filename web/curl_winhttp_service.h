@@ -1,0 +1,73 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "web/curl_transfer.h"
+#include "web/winhttp_service.h"
+
+namespace gallery {
+
+// The page fetcher's service on libcurl. Handles live in this object; one object serves one
+// fetch. Requests speak HTTP/1.1 over http or https only. Cookies: WinHTTP-style handling is off
+// when disabled, and otherwise kept for the redirects of the one request. A transfer that breaks
+// off in the body reports one more byte available, so that the read after it reports the failure.
+class CurlWinHttpService final : public WinHttpService {
+ public:
+  bool CheckPlatform() override { return true; }
+  bool CrackUrl(std::u16string_view url, CrackedUrl* parts) override;
+  HttpHandle Open(int accessType, std::u16string_view proxyName) override;
+  HttpHandle Connect(HttpHandle session, std::u16string_view host, int port) override;
+  HttpHandle OpenRequest(HttpHandle connection, std::u16string_view verb,
+                         std::u16string_view objectName, bool secure) override;
+  bool SetTimeouts(HttpHandle request, int resolve, int connect, int send, int receive) override;
+  bool SetCredentials(HttpHandle request, int target, int scheme, std::u16string_view user,
+                      std::u16string_view password) override;
+  bool SetOption(HttpHandle request, int option, std::uint32_t value) override;
+  bool AddRequestHeaders(HttpHandle request, std::u16string_view headers,
+                         std::uint32_t modifiers) override;
+  bool SendRequest(HttpHandle request, const Bytes& body) override;
+  bool ReceiveResponse(HttpHandle request) override;
+  bool QueryDataAvailable(HttpHandle request, std::uint32_t* available) override;
+  bool ReadData(HttpHandle request, char* buffer, std::uint32_t size, std::uint32_t* read) override;
+  bool QueryRawHeaders(HttpHandle request, char16_t* buffer, std::uint32_t* lengthBytes) override;
+  void CloseHandle(HttpHandle handle) override;
+
+ private:
+  struct Session {
+    std::string proxyList;  // empty: direct
+  };
+  struct Connection {
+    HttpHandle session;
+    std::string host;
+    int port;
+  };
+  struct Request {
+    HttpHandle connection = 0;
+    std::string verb;
+    std::string objectName;
+    bool secure = false;
+    int connectMs = 60000;
+    int receiveMs = 30000;
+    std::string user, password, proxyUser, proxyPassword;
+    bool followRedirects = true;
+    // Name (lower case) and whole line, in the order the lines were first added.
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::unique_ptr<CurlTransfer> transfer;
+    bool failureReported = false;
+  };
+  using Object = std::variant<Session, Connection, Request>;
+
+  template <typename T>
+  T* Find(HttpHandle handle);
+  HttpHandle Add(Object object);
+
+  std::map<HttpHandle, Object> objects_;
+  HttpHandle next_ = 1;
+};
+
+}  // namespace gallery

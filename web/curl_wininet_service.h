@@ -1,0 +1,69 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <variant>
+
+#include "web/curl_transfer.h"
+#include "web/wininet_service.h"
+
+namespace gallery {
+
+// The raw fetcher's service on libcurl. Handles live in this object; one object serves one fetch.
+// The request goes over http (https with the secure flag) to exactly the host and port given to
+// InternetConnect, port 0 meaning the scheme's default. Without the no-cookies flag it uses the
+// process's in-memory cookie store. Limits the original service left to its defaults are set
+// here: 60 s to connect, 30 s without any data moving.
+class CurlWinInetService final : public WinInetService {
+ public:
+  static constexpr std::chrono::milliseconds kConnectTimeout{60000};
+  static constexpr std::chrono::milliseconds kStallTimeout{30000};
+
+  HttpHandle InternetOpen(const Text& agent, int accessType, const Text* proxyName,
+                          const Text* bypass) override;
+  HttpHandle InternetConnect(HttpHandle session, const Text& host, int port, int service) override;
+  HttpHandle HttpOpenRequest(HttpHandle connection, const Text& verb, const Text& objectName,
+                             const Text& version, std::uint32_t flags) override;
+  bool HttpSendRequest(HttpHandle request, const Text& headers, const Bytes& body) override;
+  bool InternetReadFile(HttpHandle request, char* buffer, std::uint32_t size,
+                        std::uint32_t* read) override;
+  bool HttpQueryRawHeaders(HttpHandle request, char* buffer, std::uint32_t* length) override;
+  void InternetCloseHandle(HttpHandle handle) override;
+
+  // Tests shorten the limits; the fetcher never changes them.
+  void SetTimeoutsForTesting(std::chrono::milliseconds connect, std::chrono::milliseconds stall) {
+    connectTimeout_ = connect;
+    stallTimeout_ = stall;
+  }
+
+ private:
+  struct Session {
+    std::string agent;
+    std::string proxyList;
+  };
+  struct Connection {
+    HttpHandle session;
+    std::string host;
+    int port;
+  };
+  struct Request {
+    HttpHandle connection;
+    std::string verb;
+    std::string objectName;
+    std::uint32_t flags;
+    std::unique_ptr<CurlTransfer> transfer;
+  };
+  using Object = std::variant<Session, Connection, Request>;
+
+  template <typename T>
+  T* Find(HttpHandle handle);
+  HttpHandle Add(Object object);
+
+  std::map<HttpHandle, Object> objects_;
+  HttpHandle next_ = 1;
+  std::chrono::milliseconds connectTimeout_ = kConnectTimeout;
+  std::chrono::milliseconds stallTimeout_ = kStallTimeout;
+};
+
+}  // namespace gallery
