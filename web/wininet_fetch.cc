@@ -26,6 +26,12 @@ std::uint32_t RequestFlags(bool cookiesSupplied, bool disableRedirects, bool sec
   return flags;
 }
 
+// url with CR and LF percent-encoded, so that an address taken from a page cannot end the Referer
+// line and start one of its own.
+Text OneLine(const Text& url) {
+  return ReplaceSubtext(ReplaceSubtext(url, "\r", "%0D", {}, {}, true), "\n", "%0A", {}, {}, true);
+}
+
 // The caller's header lines completed with every default line whose name they lack.
 Text CompleteHeaders(Text block, const Text& url, const Text& cookies) {
   if (block.empty()) {
@@ -33,7 +39,7 @@ Text CompleteHeaders(Text block, const Text& url, const Text& cookies) {
   } else if (FindText(block, "Accept:") == -1) {
     block += "\r\nAccept: */*";
   }
-  if (FindText(block, "Referer:") == -1) block += Text("\r\nReferer: ") + url;
+  if (FindText(block, "Referer:") == -1) block += Text("\r\nReferer: ") + OneLine(url);
   if (FindText(block, "Accept-Language:") == -1) block += "\r\nAccept-Language: zh-cn";
   if (FindText(block, "Content-Type:") == -1) {
     block += "\r\nContent-Type: application/x-www-form-urlencoded";
@@ -58,7 +64,8 @@ Text CookiesFromHeaders(const Text& headers) {
 }  // namespace
 
 Bytes WinInetFetch(WinInetService& s, const Text& url, const WinInetFetchOptions& o) {
-  const int method = o.method.value_or(0) < 0 || o.method.value_or(0) > 2 ? 0 : *o.method;
+  const int requested = o.method.value_or(0);
+  const int method = requested < 0 || requested > 2 ? 0 : requested;
   static const char* const kVerbs[] = {"GET", "POST", "HEAD"};
   const bool secure = TextLeft(ToLowerCase(url), 5) == "https";
   const Text extraIn = o.extraHeaders ? *o.extraHeaders : Text();

@@ -1,0 +1,153 @@
+#include "web/wininet_fetch.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/web/loopback_server.h"
+#include "web/curl_wininet_service.h"
+
+namespace gallery {
+namespace {
+
+using testing::LoopbackServer;
+using testing::MakeReply;
+using testing::RecordedRequest;
+using testing::Reply;
+
+Reply Route(const RecordedRequest& r) {
+  if (r.target == "/pic.jpg") return MakeReply("200 OK", {}, std::string("\xFF\xD8\0\x01", 4));
+  if (r.target == "/missing") return MakeReply("404 Not Found", {}, "gone");
+  if (r.target == "/set") return MakeReply("200 OK", {"Set-Cookie: store=1; path=/"}, "");
+  if (r.target == "/redirect") return MakeReply("302 Found", {"Location: /pic.jpg"}, "moved");
+  if (r.target == "/silent") return Reply{"", 5000};
+  if (r.target == "/partial") {
+    return Reply{"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + std::string(100, 'x'), 0};
+  }
+  if (r.target == "/") return MakeReply("200 OK", {}, "root");
+  return MakeReply("200 OK", {}, r.method + "|" + r.body);
+}
+
+LoopbackServer& Server() {
+  static LoopbackServer server(Route);
+  return server;
+}
+
+Text Url(const std::string& path) { return Text(Server().Url(path)); }
+RecordedRequest LastRequest() { return Server().requests().back(); }
+
+TEST(WinInetFetchTest, DefaultRequestOnTheWire) {
+  const Text url = Url("/pic.jpg");
+  EXPECT_EQ(WinInetFetch(url), Bytes(std::string("\xFF\xD8\0\x01", 4)));
+  const RecordedRequest r = LastRequest();
+  EXPECT_EQ(r.method, "GET");
+  EXPECT_EQ(r.target, "/pic.jpg");
+  std::vector<std::string> got;
+  for (const std::string& h : r.headers) {
+    if (h.rfind("Host:", 0) != 0) got.push_back(h);
+  }
+  std::sort(got.begin(), got.end());
+  const std::vector<std::string> want = {
+      "Accept-Language: zh-cn",
+      "Accept: */*",
+      "Content-Type: application/x-www-form-urlencoded",
+      "Referer: " + url.str(),
+      std::string("User-Agent: ") + kDefaultAgent,
+  };
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(r.Header("Host"), "127.0.0.1:" + std::to_string(Server().port()));
+}
+
+TEST(WinInetFetchTest, MethodsAndBodies) {
+  struct Case {
+    const char* name;
+    WinInetFetchOptions options;
+    std::string wantMethod;
+    std::string wantBody;
+    std::string wantResult;
+  } cases[] = {
+      {"post", {.method = 1, .postData = Text("a=1")}, "POST", "a=1", "POST|a=1"},
+      {"get ignores the body", {.postData = Text("a=1")}, "GET", "", "GET|"},
+      {"head", {.method = 2}, "HEAD", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(WinInetFetch(Url("/echo"), c.options), Bytes(c.wantResult));
+    EXPECT_EQ(LastRequest().method, c.wantMethod);
+    EXPECT_EQ(LastRequest().body, c.wantBody);
+  }
+  EXPECT_EQ(WinInetFetch(Url("/missing")), Bytes(std::string("gone")));  // any status's body
+}
+
+TEST(WinInetFetchTest, ProcessCookieStoreUnlessTheCallerBringsCookies) {
+  WinInetFetch(Url("/set"));
+  WinInetFetch(Url("/echo"));
+  EXPECT_EQ(LastRequest().Header("Cookie"), "store=1");
+
+  Text cookies = "own=2";
+  Text responseCookies;
+  WinInetFetch(Url("/echo"), {.cookies = &cookies});
+  EXPECT_EQ(LastRequest().Header("Cookie"), "own=2");
+  EXPECT_EQ(LastRequest().CountHeader("Cookie"), 1);
+  WinInetFetch(Url("/set"), {.cookies = &cookies, .responseCookies = &responseCookies});
+  EXPECT_EQ(responseCookies, Text("store=1"));
+  EXPECT_EQ(cookies, Text("store=1; own=2"));
+}
+
+TEST(WinInetFetchTest, Redirects) {
+  EXPECT_EQ(WinInetFetch(Url("/redirect")), Bytes(std::string("\xFF\xD8\0\x01", 4)));
+  Text headers;
+  EXPECT_EQ(WinInetFetch(Url("/redirect"), {.responseHeaders = &headers, .disableRedirects = true}),
+            Bytes(std::string("moved")));
+  EXPECT_EQ(headers.view().substr(0, 18), "HTTP/1.1 302 Found");
+  EXPECT_NE(headers.view().find("Location: /pic.jpg\r\n"), std::string_view::npos);
+}
+
+// An address a page supplies can name another scheme; the request still goes over http to the
+// host after its first "http://", and never touches a local file.
+TEST(WinInetFetchTest, PageSuppliedAddressesStayOnHttp) {
+  const std::string hostPort = "127.0.0.1:" + std::to_string(Server().port());
+  EXPECT_EQ(WinInetFetch(Text("file:///etc/passwd?u=http://" + hostPort + "/")),
+            Bytes(std::string("root")));
+  EXPECT_EQ(LastRequest().target, "/");
+
+  WinInetFetch(Text("http://" + hostPort + "/echo?a\r\nEvil: 1"));
+  EXPECT_EQ(LastRequest().CountHeader("Evil"), 0);
+  EXPECT_EQ(LastRequest().target, "/echo?a%0D%0AEvil:%201");
+  EXPECT_EQ(LastRequest().Header("Referer"), "http://" + hostPort + "/echo?a%0D%0AEvil: 1");
+}
+
+TEST(WinInetFetchTest, BrokenExchanges) {
+  const int deadPort = [] {
+    LoopbackServer gone([](const RecordedRequest&) { return Reply{}; });
+    return gone.port();
+  }();
+  Text headers;
+  EXPECT_TRUE(WinInetFetch(Text("http://127.0.0.1:" + std::to_string(deadPort) + "/x"),
+                           {.responseHeaders = &headers})
+                  .empty());
+  EXPECT_EQ(headers, Text(std::string(5000, ' ')));
+
+  EXPECT_EQ(WinInetFetch(Url("/partial")), Bytes(std::string(100, 'x')));
+
+  CurlWinInetService quick;
+  quick.SetTimeoutsForTesting(std::chrono::milliseconds(500), std::chrono::milliseconds(500));
+  EXPECT_TRUE(WinInetFetch(quick, Url("/silent"), {}).empty());
+
+  EXPECT_TRUE(WinInetFetch(Text("http://bad host/x")).empty());  // no such host name
+}
+
+// Past the body cap the fetch stops reading and returns what it has, so a hostile server cannot
+// make it hold unbounded memory.
+TEST(WinInetFetchTest, OversizedBodyStopsAtTheCap) {
+  LoopbackServer huge([](const RecordedRequest&) {
+    return Reply{
+        "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string((64u << 20) + 4096, 'x'), 0};
+  });
+  const Bytes body = WinInetFetch(Text(huge.Url("/")));
+  EXPECT_GT(body.size(), 0u);
+  EXPECT_LE(body.size(), 64u << 20);
+}
+
+}  // namespace
+}  // namespace gallery
