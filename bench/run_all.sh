@@ -7,3 +7,5 @@ python3 bench/ratios.py "$bin/text_ops_benchmark" BM_FindText=BM_FindBaselineMem
   BM_ReplaceSubtext=BM_ReplaceBaselineFind BM_SplitText=BM_SplitBaselineFind
 python3 bench/ratios.py "$bin/matcher_benchmark" BM_AlbumIndex=BM_AlbumIndexBaselinePcre2 \
   BM_DecodePage=BM_DecodePageBaselineIconv
+python3 bench/ratios.py "$bin/fetch_benchmark" BM_WinInetFetchPicture=BM_PictureBaselineCurl \
+  BM_WinHttpFetchPage=BM_PageBaselineCurl

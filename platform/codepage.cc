@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -31,6 +32,11 @@ class IconvHandle {
  private:
   iconv_t cd_;
 };
+
+// ASCII text is the same bytes in GBK and UTF-8.
+bool IsAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
+}
 
 bool IsUtf16(const char* charset) {
   return strncasecmp(charset, "UTF-16", 6) == 0 || strncasecmp(charset, "UCS-2", 5) == 0;
@@ -129,21 +135,31 @@ bool ConvertToUtf16(std::string_view input, const char* from, std::u16string* ou
 }
 
 std::string GbkToUtf8(std::string_view gbk) {
+  if (IsAscii(gbk)) return std::string(gbk);  // the same bytes in both
   std::string utf8;
   return ConvertCharset(gbk, kGbk, kUtf8, &utf8) ? utf8 : std::string();
 }
 
 std::string Utf8ToGbk(std::string_view utf8) {
+  if (IsAscii(utf8)) return std::string(utf8);
   std::string gbk;
   return ConvertCharset(utf8, kUtf8, kGbk, &gbk) ? gbk : std::string();
 }
 
 bool GbkToUtf8Exact(std::string_view gbk, std::string* utf8) {
+  if (IsAscii(gbk)) {
+    utf8->assign(gbk);
+    return true;
+  }
   bool lossy = false;
   return ConvertCharset(gbk, kGbk, kUtf8, utf8, &lossy) && !lossy;
 }
 
 bool Utf8ToGbkExact(std::string_view utf8, std::string* gbk) {
+  if (IsAscii(utf8)) {
+    gbk->assign(utf8);
+    return true;
+  }
   bool lossy = false;
   return ConvertCharset(utf8, kUtf8, kGbk, gbk, &lossy) && !lossy;
 }

@@ -4,6 +4,7 @@
 #include <pcre2.h>
 
 #include <memory>
+#include <vector>
 
 namespace gallery {
 namespace {
@@ -16,7 +17,7 @@ constexpr std::size_t kJitStackMax = 1 << 20;
 
 // PCRE2 objects are freed with their own *_free functions, which accept null.
 struct CodeFree {
-  void operator()(pcre2_code* p) const { pcre2_code_free(p); }
+  void operator()(const pcre2_code* p) const { pcre2_code_free(const_cast<pcre2_code*>(p)); }
 };
 struct MatchDataFree {
   void operator()(pcre2_match_data* p) const { pcre2_match_data_free(p); }
@@ -31,9 +32,12 @@ struct JitStackFree {
   void operator()(pcre2_jit_stack* p) const { pcre2_jit_stack_free(p); }
 };
 
-using Code = std::unique_ptr<pcre2_code, CodeFree>;
+using Code = std::shared_ptr<const pcre2_code>;
 
-Code Compile(const std::u16string& pattern, SearchOptions options) {
+// JIT compilation costs more than it saves on short subjects (a page head, a header line).
+constexpr std::size_t kJitFromUnits = 16 * 1024;
+
+Code Compile(const std::u16string& pattern, SearchOptions options, bool useJit) {
   std::unique_ptr<pcre2_compile_context, CompileContextFree> context(
       pcre2_compile_context_create(nullptr));
   if (!context) return nullptr;
@@ -43,9 +47,32 @@ Code Compile(const std::u16string& pattern, SearchOptions options) {
   if (options.multiline) flags |= PCRE2_MULTILINE;
   int error = 0;
   PCRE2_SIZE errorOffset = 0;
-  Code code(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), flags,
-                          &error, &errorOffset, context.get()));
-  if (code) pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE);  // falls back to the interpreter
+  pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
+                                   flags, &error, &errorOffset, context.get());
+  if (code && useJit) pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);  // else the interpreter
+  return Code(code, CodeFree());
+}
+
+// The patterns compiled last on this thread. The program runs the same few patterns over and over
+// (every page's charset, every album page's pictures), so compiling each once per thread is enough.
+struct CachedCode {
+  std::u16string pattern;
+  std::uint32_t key = 0;
+  Code code;
+};
+constexpr std::size_t kCacheSize = 8;
+thread_local std::vector<CachedCode> compiledCache;
+
+Code CompileCached(const std::u16string& pattern, SearchOptions options, bool useJit) {
+  const std::uint32_t key =
+      (options.ignoreCase ? 1u : 0u) | (options.multiline ? 2u : 0u) | (useJit ? 4u : 0u);
+  for (const CachedCode& entry : compiledCache) {
+    if (entry.key == key && entry.pattern == pattern) return entry.code;
+  }
+  Code code = Compile(pattern, options, useJit);
+  if (!code) return code;
+  if (compiledCache.size() == kCacheSize) compiledCache.erase(compiledCache.begin());
+  compiledCache.push_back({pattern, key, code});
   return code;
 }
 
@@ -70,14 +97,15 @@ void ReadMatch(pcre2_match_data* data, SearchResult& result) {
 
 std::optional<SearchResult> SearchAll(const std::u16string& pattern, const std::u16string& subject,
                                       SearchOptions options) {
-  const Code code = Compile(pattern, options);
+  const bool useJit = subject.size() >= kJitFromUnits;
+  const Code code = CompileCached(pattern, options, useJit);
   if (!code) return std::nullopt;
   std::unique_ptr<pcre2_match_data, MatchDataFree> data(
       pcre2_match_data_create_from_pattern(code.get(), nullptr));
   std::unique_ptr<pcre2_match_context, MatchContextFree> context(
       pcre2_match_context_create(nullptr));
   std::unique_ptr<pcre2_jit_stack, JitStackFree> jitStack(
-      pcre2_jit_stack_create(32 * 1024, kJitStackMax, nullptr));
+      useJit ? pcre2_jit_stack_create(32 * 1024, kJitStackMax, nullptr) : nullptr);
   if (!data || !context) return std::nullopt;
   pcre2_set_match_limit(context.get(), kMatchLimit);
   pcre2_set_depth_limit(context.get(), kDepthLimit);

@@ -46,17 +46,18 @@ std::optional<Text> ConvertPage(const Bytes& pageBytes, const Text& charset) {
 
 }  // namespace
 
-Text DecodePageText(const Bytes& pageBytes, const Text& pageText) {
+Text DecodePageText(const Bytes& pageBytes, Text pageText) {
   const Text head = TextLeft(pageText, 1024);
   RegexMatcher matcher;
   if (!matcher.Match("<meta.+?charset=[^\\w]?([-\\w]+)", head)) return pageText;
   const Text charset = matcher.GetSubMatch(1, 1);
-  Text page = pageText;
   if (!charset.empty() && charset != "gbk" && charset != "gb2312") {
-    page = ConvertPage(pageBytes, charset).value_or(pageText);
+    if (std::optional<Text> converted = ConvertPage(pageBytes, charset)) {
+      pageText = std::move(*converted);
+    }
   }
   ProcessEvents();
-  return page;
+  return pageText;
 }
 
 }  // namespace gallery

@@ -21,6 +21,6 @@ namespace gallery {
 // invalid in that charset and characters GBK cannot hold become "?", and a charset the system
 // does not know leaves pageText as it is. A UTF-8 byte-order mark is dropped.
 // Lets pending window events run before it returns when the declaration was read.
-[[nodiscard]] Text DecodePageText(const Bytes& pageBytes, const Text& pageText);
+[[nodiscard]] Text DecodePageText(const Bytes& pageBytes, Text pageText);
 
 }  // namespace gallery

@@ -186,6 +186,12 @@ void CurlTransfer::HeaderLine(std::string line) {
         space == std::string::npos ? 0 : std::strtol(line.c_str() + space + 1, nullptr, 10);
   }
   if (strncasecmp(line.c_str(), "Location:", 9) == 0) hasLocation_ = true;
+  if (strncasecmp(line.c_str(), "Content-Length:", 15) == 0) {
+    // Room for the announced body up front (never beyond the cap), so it is not copied as it grows.
+    const unsigned long long announced = std::strtoull(line.c_str() + 15, nullptr, 10);
+    pending_.reserve(
+        static_cast<std::size_t>(std::min<unsigned long long>(announced, kMaxBodyBytes)));
+  }
   headerBlock_ += line + "\r\n";
   if (!line.empty()) return;
   const bool interim = statusCode_ >= 100 && statusCode_ < 200;

@@ -212,16 +212,19 @@ void PageFetch::ReadBody() {
   std::string body;
   std::uint32_t available = 0;
   while (s_.QueryDataAvailable(request_, &available) && available >= 1) {
-    // The buffer is capped so a service reporting a huge count cannot force a huge allocation;
-    // the rest comes with the next round.
-    std::string buffer(std::min<std::size_t>(available, kReadChunkMax), '\0');
+    // Each chunk is read straight onto the end of the body; its size is capped so a service
+    // reporting a huge count cannot force a huge allocation (the rest comes next round).
+    const std::size_t chunk = std::min<std::size_t>(available, kReadChunkMax);
+    const std::size_t before = body.size();
+    body.resize(before + chunk);
     std::uint32_t read = 0;
-    if (!s_.ReadData(request_, buffer.data(), static_cast<std::uint32_t>(buffer.size()), &read) ||
-        body.size() + read > kMaxBodyBytes) {
+    const bool ok =
+        s_.ReadData(request_, body.data() + before, static_cast<std::uint32_t>(chunk), &read);
+    body.resize(before + std::min<std::size_t>(ok ? read : 0, chunk));
+    if (!ok || body.size() > kMaxBodyBytes) {
       SetStatus(713);
       break;
     }
-    body.append(buffer.data(), std::min<std::size_t>(read, buffer.size()));
   }
   body_ = Bytes(std::move(body));
 }
