@@ -19,12 +19,7 @@ bool WriteAll(int fd, std::string_view data) {
   return true;
 }
 
-}  // namespace
-
-bool WriteWholeFile(const std::string& path, const std::vector<std::string_view>& parts) {
-  if (path.empty()) return false;
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
+bool WriteAndClose(int fd, const std::vector<std::string_view>& parts) {
   // An advisory exclusive lock is the closest Linux has to opening a file without sharing.
   ::flock(fd, LOCK_EX | LOCK_NB);
   bool ok = true;
@@ -36,6 +31,21 @@ bool WriteWholeFile(const std::string& path, const std::vector<std::string_view>
   }
   if (::close(fd) != 0) ok = false;
   return ok;
+}
+
+}  // namespace
+
+bool WriteWholeFile(const std::string& path, const std::vector<std::string_view>& parts) {
+  if (path.empty()) return false;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  return fd >= 0 && WriteAndClose(fd, parts);
+}
+
+NewFile CreateNewFile(const std::string& path, const std::vector<std::string_view>& parts) {
+  if (path.empty()) return NewFile::kFailed;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return errno == EEXIST ? NewFile::kExists : NewFile::kFailed;
+  return WriteAndClose(fd, parts) ? NewFile::kCreated : NewFile::kFailed;
 }
 
 }  // namespace gallery::platform

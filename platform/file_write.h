@@ -12,4 +12,14 @@ namespace gallery::platform {
 [[nodiscard]] bool WriteWholeFile(const std::string& path,
                                   const std::vector<std::string_view>& parts);
 
+// What CreateNewFile did.
+enum class NewFile { kCreated, kExists, kFailed };
+
+// Like WriteWholeFile, but only when no file of that name exists yet: the file is created
+// exclusively (O_EXCL), so a file another writer makes at the same moment is never replaced.
+// kExists when the name is taken; kFailed when the file cannot be made or written (a file that
+// was made but could not be written completely stays, with what was written).
+[[nodiscard]] NewFile CreateNewFile(const std::string& path,
+                                    const std::vector<std::string_view>& parts);
+
 }  // namespace gallery::platform

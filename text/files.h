@@ -12,6 +12,16 @@ namespace gallery {
 // (what was written stays). Empty Bytes write nothing: WriteBytesToFile(p, {Bytes()}) empties p.
 [[nodiscard]] bool WriteBytesToFile(const Text& path, std::initializer_list<Bytes> parts);
 
+// What WriteBytesToNewFile did.
+enum class NewFileResult { kCreated, kExists, kFailed };
+
+// Writes the Bytes into a new file at path, only when no file of that name exists: the creation
+// is exclusive, so nothing is ever replaced, not even a file made by another writer at the same
+// moment. kExists when the name is taken; kFailed for an empty or unconvertible path or a file
+// that cannot be made or written.
+[[nodiscard]] NewFileResult WriteBytesToNewFile(const Text& path,
+                                                std::initializer_list<Bytes> parts);
+
 // Folder kinds SpecialFolderPath knows.
 enum SpecialFolder : int {
   kFolderDocuments = 1,   // XDG_DOCUMENTS_DIR, else the home folder

@@ -1,0 +1,61 @@
+#include "app/headless_controls.h"
+
+#include <algorithm>
+
+namespace gallery {
+
+void HeadlessControls::SetButtonDisabled(Button button, bool disabled) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  (button == Button::kPrevious ? previousDisabled_ : nextDisabled_) = disabled;
+}
+
+int HeadlessControls::GetCurrentItem() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return current_;
+}
+
+void HeadlessControls::SetCurrentItem(int index) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const int count = static_cast<int>(items_.size());
+  current_ = index < -1 ? -1 : std::min(index, count - 1);
+}
+
+Text HeadlessControls::GetComboText() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return current_ >= 0 ? items_[current_] : Text();
+}
+
+void HeadlessControls::AddComboItem(const Text& text) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  items_.push_back(text);
+}
+
+void HeadlessControls::SetPicture(int box, const Bytes& bytes) {
+  if (box < kFirstBox || box > kLastBox) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  pictures_[box] = bytes;
+  ++picturesSet_;
+}
+
+Bytes HeadlessControls::GetPicture(int box) {
+  if (box < kFirstBox || box > kLastBox) return Bytes();
+  std::lock_guard<std::mutex> lock(mutex_);
+  return pictures_[box];
+}
+
+bool HeadlessControls::ButtonDisabled(Button button) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return button == Button::kPrevious ? previousDisabled_ : nextDisabled_;
+}
+
+std::vector<Text> HeadlessControls::ComboItems() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return items_;
+}
+
+int HeadlessControls::PicturesSet() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return picturesSet_;
+}
+
+}  // namespace gallery

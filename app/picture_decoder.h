@@ -1,0 +1,33 @@
+#pragma once
+
+// Decoding downloaded pictures (JPEG with libjpeg, PNG with libpng) for display. No Qt here: the
+// result is a plain RGBA buffer the window turns into an image. Decoding never ends the process,
+// whatever the bytes: bad input gives an empty picture.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace gallery {
+
+struct DecodedPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgba;  // width * height * 4 bytes, rows top to bottom
+
+  [[nodiscard]] bool empty() const { return width == 0 || height == 0; }
+};
+
+// Pictures whose header claims more pixels than these are not decoded at all. A JPEG is decoded
+// scaled down, so it may be larger than a PNG, which is decoded whole.
+inline constexpr std::uint64_t kMaxJpegPixels = 100'000'000;
+inline constexpr std::uint64_t kMaxPngPixels = 25'000'000;
+
+// Decodes bytes as JPEG or PNG (told apart by their signature). A JPEG is decoded at the smallest
+// of libjpeg's scales (1/8 … 8/8) that still covers fitWidth × fitHeight, so a large photo shown
+// in a small box costs little time and memory; 0 for either means full size. PNGs are decoded at
+// full size. Empty for empty bytes, anything else, or a picture above those limits.
+// DecodePicture(jpegBytes, 176, 144) of a 4000 × 3000 photo is 500 × 375.
+[[nodiscard]] DecodedPicture DecodePicture(std::string_view bytes, int fitWidth, int fitHeight);
+
+}  // namespace gallery

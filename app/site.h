@@ -1,0 +1,33 @@
+#pragma once
+
+// The gallery site the program browses: where its pages are and what marks the values in them.
+
+#include "text/text.h"
+
+namespace gallery {
+
+struct GallerySite {
+  Text siteRoot;     // scheme and host, no trailing slash: "http://127.0.0.1:8765"
+  Text pictureRoot;  // scheme, host and trailing slash of the picture server
+};
+
+// The site fixed at build time (GALLERY_SITE_ROOT, GALLERY_PICTURE_ROOT), unless tests replaced it.
+[[nodiscard]] GallerySite Site();
+void SetSiteForTesting(GallerySite site);
+
+// Album links on list pages: prefix, id, suffix on one line.
+inline constexpr char kAlbumLinkPrefix[] = "<li> <a href=\"/gexing/";
+inline constexpr char kAlbumLinkSuffix[] = ".html\" title=\"";
+// The "." before "html" matches any character, as it always has.
+inline constexpr char kAlbumLinkPattern[] = "<li> <a href=\"/gexing/.*?.html\" title=\"";
+// Picture sources on album pages.
+inline constexpr char kPictureSrcPattern[] = "src=\".*?\"/>";
+
+// SiteRoot + "/gexingqqziyuan/touxiang/".
+[[nodiscard]] Text FirstListPageUrl();
+// SiteRoot + "/gexingqqziyuan/touxiang/index_" + n + ".html". ListPageUrl("2") is page 2.
+[[nodiscard]] Text ListPageUrl(const Text& n);
+// SiteRoot + "/gexing/" + id + ".html".
+[[nodiscard]] Text AlbumPageUrl(const Text& albumId);
+
+}  // namespace gallery

@@ -1,0 +1,85 @@
+#pragma once
+
+// A gallery site on loopback for the album logic: list pages, album pages and pictures served
+// from a table the test fills, with every request recorded. The picture server is the same
+// server under "/pics/".
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/site.h"
+#include "tests/web/loopback_server.h"
+
+namespace gallery::testing {
+
+class TestSite {
+ public:
+  TestSite()
+      : server_([this](const RecordedRequest& r) {
+          std::lock_guard<std::mutex> lock(mutex_);
+          const auto it = bodies_.find(r.target);
+          return it == bodies_.end() ? MakeReply("404 Not Found", {}, "missing")
+                                     : MakeReply("200 OK", {}, it->second);
+        }) {
+    SetSiteForTesting({Text(server_.Url("")), Text(server_.Url("/pics/"))});
+  }
+
+  void Put(const std::string& path, const std::string& body) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    bodies_[path] = body;
+  }
+
+  // The address of picture `name` on the picture server.
+  [[nodiscard]] std::string PictureUrl(const std::string& name) const {
+    return server_.Url("/pics/" + name);
+  }
+
+  // A list page with links to the given album ids.
+  static std::string ListPage(const std::vector<std::string>& ids) {
+    std::string page = "<html><head><meta charset=\"gb2312\"></head><body><ul>\r\n";
+    for (const std::string& id : ids) {
+      page += "<li> <a href=\"/gexing/" + id + ".html\" title=\"\xCD\xB7\xCF\xF1\">x</a></li>\r\n";
+    }
+    return page + "</ul></body></html>";
+  }
+
+  // An album page with one image tag per address.
+  static std::string AlbumPage(const std::vector<std::string>& addresses) {
+    std::string page = "<html><body>\r\n";
+    for (const std::string& a : addresses) page += "<p><img src=\"" + a + "\"/></p>\r\n";
+    return page + "</body></html>";
+  }
+
+  // Album `id` with `count` pictures on the picture server named "<id>-<n>.jpg" (n from 1), each
+  // served with the body "picture <id>-<n>"; foreign (a number) makes source `foreign` point
+  // elsewhere.
+  void PutAlbum(const std::string& id, int count, int foreign = 0) {
+    std::vector<std::string> addresses;
+    for (int n = 1; n <= count; ++n) {
+      const std::string name = id + "-" + std::to_string(n) + ".jpg";
+      addresses.push_back(n == foreign ? "http://elsewhere.invalid/" + name : PictureUrl(name));
+      Put("/pics/" + name, "picture " + id + "-" + std::to_string(n));
+    }
+    Put("/gexing/" + id + ".html", AlbumPage(addresses));
+  }
+
+  [[nodiscard]] std::vector<std::string> Targets() const {
+    std::vector<std::string> targets;
+    for (const RecordedRequest& r : server_.requests()) targets.push_back(r.target);
+    return targets;
+  }
+  [[nodiscard]] int Count(const std::string& target) const {
+    int n = 0;
+    for (const std::string& t : Targets()) n += t == target;
+    return n;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<std::string, std::string> bodies_;
+  LoopbackServer server_;
+};
+
+}  // namespace gallery::testing
