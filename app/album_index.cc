@@ -16,7 +16,15 @@ void LoadStartupAlbum(Controls& controls) {
   ShowAlbum(controls, id, true);
 }
 
+namespace {
+
+// Longer than the start-up worker's fetch of the first list page can take with its timeouts.
+constexpr std::chrono::seconds kFirstListPageWait{150};
+
+}  // namespace
+
 void LoadAlbumIndex(Controls& controls) {
+  WaitForFirstListPage(kFirstListPageWait);
   RegexMatcher matcher;
   matcher.Match(kAlbumLinkPattern, ListPageText(), false, true, true);
   const int n = matcher.MatchCount();

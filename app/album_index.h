@@ -9,7 +9,8 @@ namespace gallery {
 void LoadStartupAlbum(Controls& controls);
 
 // Album-index worker: appends the id of every album link of the list page, as stored when it
-// starts, to 组合框1 in page order. It never clears the box or skips ids already there.
+// starts (once a first list page has been stored), to 组合框1 in page order. It never clears the
+// box or skips ids already there.
 void LoadAlbumIndex(Controls& controls);
 
 }  // namespace gallery

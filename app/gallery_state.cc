@@ -1,5 +1,6 @@
 #include "app/gallery_state.h"
 
+#include <condition_variable>
 #include <mutex>
 #include <utility>
 
@@ -7,6 +8,8 @@ namespace gallery {
 namespace {
 
 std::mutex listPageMutex;
+std::condition_variable listPageStored;
+bool anyListPageStored = false;
 Text& StoredListPage() {
   static Text page;
   return page;
@@ -20,7 +23,9 @@ void StoreListPage(Text page) {
   {
     std::lock_guard<std::mutex> lock(listPageMutex);
     old = std::exchange(StoredListPage(), std::move(page));
+    anyListPageStored = true;
   }
+  listPageStored.notify_all();
   // old is released here, outside the lock.
 }
 
@@ -29,12 +34,19 @@ Text ListPageText() {
   return StoredListPage();
 }
 
+void WaitForFirstListPage(std::chrono::milliseconds limit) {
+  std::unique_lock<std::mutex> lock(listPageMutex);
+  listPageStored.wait_for(lock, limit, [] { return anyListPageStored; });
+}
+
 int& AlbumsViewed() { return albumsViewed; }
 
 void ReleaseGlobals() { StoreListPage(Text()); }
 
 void ResetGlobalsForTesting() {
-  StoreListPage(Text());
+  std::lock_guard<std::mutex> lock(listPageMutex);
+  StoredListPage() = Text();
+  anyListPageStored = false;
   albumsViewed = 0;
 }
 

@@ -201,3 +201,20 @@ TEST_F(AlbumLogicTest, NextWithAnEmptyComboBox) {
 
 }  // namespace
 }  // namespace gallery
+
+namespace gallery {
+namespace {
+
+// The window is activated, and starts an index run, while the start-up worker still fetches the
+// first list page: that run must index the page once it is stored, not find nothing.
+TEST_F(AlbumLogicTest, FirstIndexRunWaitsForTheFirstListPage) {
+  std::thread early([this] { LoadAlbumIndex(controls_); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(controls_.ComboItems().empty());
+  StoreListPage(Text(TestSite::ListPage(Ids(100, 25))));
+  early.join();
+  EXPECT_EQ(controls_.ComboItems().size(), 25u);
+}
+
+}  // namespace
+}  // namespace gallery

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/site.h"
-#include "tests/web/loopback_server.h"
+#include "tools/loopback_server.h"
 
 namespace gallery::testing {
 

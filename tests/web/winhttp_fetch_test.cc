@@ -7,16 +7,12 @@
 
 #include "platform/codepage.h"
 #include "tests/text/gbk.h"
-#include "tests/web/loopback_server.h"
+#include "tools/loopback_server.h"
 
 namespace gallery {
 namespace {
 
 using testing::G;
-using testing::LoopbackServer;
-using testing::MakeReply;
-using testing::RecordedRequest;
-using testing::Reply;
 
 // One server for the whole binary, with an endpoint per behaviour.
 Reply Route(const RecordedRequest& r) {

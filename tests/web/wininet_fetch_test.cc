@@ -4,16 +4,11 @@
 
 #include <string>
 
-#include "tests/web/loopback_server.h"
+#include "tools/loopback_server.h"
 #include "web/curl_wininet_service.h"
 
 namespace gallery {
 namespace {
-
-using testing::LoopbackServer;
-using testing::MakeReply;
-using testing::RecordedRequest;
-using testing::Reply;
 
 Reply Route(const RecordedRequest& r) {
   if (r.target == "/pic.jpg") return MakeReply("200 OK", {}, std::string("\xFF\xD8\0\x01", 4));

@@ -1,4 +1,4 @@
-#include "tests/web/loopback_server.h"
+#include "tools/loopback_server.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -9,7 +9,7 @@
 
 #include <chrono>
 
-namespace gallery::testing {
+namespace gallery {
 namespace {
 
 bool ReadRequest(int fd, RecordedRequest* request) {
@@ -91,17 +91,20 @@ Reply MakeReply(const std::string& status, const std::vector<std::string>& heade
   return Reply{raw + body, 0};
 }
 
-LoopbackServer::LoopbackServer(Handler handler) : handler_(std::move(handler)) {
+LoopbackServer::LoopbackServer(Handler handler, int port) : handler_(std::move(handler)) {
   listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int reuse = 1;
+  ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
-  ::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  ::listen(listenFd_, 64);
-  socklen_t len = sizeof addr;
-  ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
-  port_ = ntohs(addr.sin_port);
+  addr.sin_port = htons(static_cast<std::uint16_t>(port));
+  if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+      ::listen(listenFd_, 64) == 0) {
+    socklen_t len = sizeof addr;
+    ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+  }
   acceptor_ = std::thread([this] { AcceptLoop(); });
 }
 
@@ -127,7 +130,7 @@ std::vector<RecordedRequest> LoopbackServer::requests() const {
 }
 
 void LoopbackServer::AcceptLoop() {
-  while (!stopping_) {
+  while (!stopping_ && port_ != 0) {
     pollfd p{listenFd_, POLLIN, 0};
     if (::poll(&p, 1, 20) <= 0) continue;
     const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
@@ -154,4 +157,4 @@ void LoopbackServer::Serve(int fd) {
   ::close(fd);
 }
 
-}  // namespace gallery::testing
+}  // namespace gallery

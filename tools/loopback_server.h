@@ -1,8 +1,8 @@
 #pragma once
 
-// An HTTP server on 127.0.0.1 for tests: it records every request and answers with whatever raw
-// bytes the test's handler returns, misbehaving on purpose when asked (never answering, closing
-// in the middle of a body).
+// A small HTTP server on 127.0.0.1: one thread per connection, every request recorded, each
+// answered with whatever raw bytes the handler returns. The demo site serves its pages with it;
+// tests use it to misbehave on purpose (never answering, closing in the middle of a body).
 
 #include <atomic>
 #include <functional>
@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-namespace gallery::testing {
+namespace gallery {
 
 struct RecordedRequest {
   std::string method;
@@ -37,7 +37,8 @@ class LoopbackServer {
  public:
   using Handler = std::function<Reply(const RecordedRequest&)>;
 
-  explicit LoopbackServer(Handler handler);
+  // Listens on port (0: any free port). port() is 0 when the port could not be had.
+  explicit LoopbackServer(Handler handler, int port = 0);
   ~LoopbackServer();
   LoopbackServer(const LoopbackServer&) = delete;
   LoopbackServer& operator=(const LoopbackServer&) = delete;
@@ -61,4 +62,4 @@ class LoopbackServer {
   std::vector<std::thread> connections_;
 };
 
-}  // namespace gallery::testing
+}  // namespace gallery

@@ -1,0 +1,178 @@
+#include "app/gallery_window.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPalette>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QThread>
+
+#include "app/album_index.h"
+#include "app/navigation.h"
+#include "app/picture_box.h"
+#include "app/picture_decoder.h"
+#include "app/saving.h"
+#include "platform/codepage.h"
+#include "text/threads.h"
+
+namespace gallery {
+namespace {
+
+constexpr int kBoxHeight = 144;
+constexpr int kRows[] = {8, 160, 312, 464};
+constexpr int kColumns[] = {8, 192, 376, 560, 752};
+
+QString ToQString(const Text& text) {
+  const std::u16string wide = platform::GbkToUtf16(text.view());
+  return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
+}
+
+Text FromQString(const QString& text) {
+  const std::u16string_view wide(reinterpret_cast<const char16_t*>(text.utf16()), text.size());
+  return Text(platform::Utf16ToGbk(wide));
+}
+
+QImage ToImage(const DecodedPicture& picture) {
+  if (picture.empty()) return QImage();
+  QImage image(picture.rgba.data(), picture.width, picture.height, picture.width * 4,
+               QImage::Format_RGBA8888);
+  return image.copy();  // the decoded buffer goes away with the picture
+}
+
+double ScreenPixelRatio() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->devicePixelRatio() : 1.0;
+}
+
+}  // namespace
+
+GalleryWindow::GalleryWindow() : pixelRatio_(ScreenPixelRatio()) {
+  setObjectName(QString::fromUtf8("窗口"));
+  setWindowTitle(QString::fromUtf8("个性头像浏览"));
+  setGeometry(50, 50, 938, 646);
+  setFixedSize(938, 646);
+  BuildControls();
+}
+
+void GalleryWindow::BuildControls() {
+  for (int box = kFirstBox; box <= kLastBox; ++box) {
+    const int index = box - kFirstBox;
+    const int x = kColumns[index % 5];
+    auto* picture = new PictureBox(box, this);
+    picture->setGeometry(x, kRows[index / 5], x == 560 ? 184 : 176, kBoxHeight);
+    connect(picture, &PictureBox::Pressed, this,
+            [this](int number) { SavePicture(*this, number); });
+    boxes_[box] = picture;
+  }
+  combo_ = new QComboBox(this);
+  combo_->setObjectName(QString::fromUtf8("组合框1"));
+  combo_->setEditable(false);
+  combo_->setGeometry(624, 472, 96, 20);
+  QPalette palette = combo_->palette();
+  palette.setColor(QPalette::Base, Qt::white);
+  palette.setColor(QPalette::Button, Qt::white);
+  combo_->setPalette(palette);
+
+  previous_ = new QPushButton(QString::fromUtf8("上一页"), this);
+  previous_->setObjectName(QString::fromUtf8("按钮1"));
+  previous_->setGeometry(624, 512, 96, 40);
+  connect(previous_, &QPushButton::clicked, this, [this] { PreviousAlbum(*this); });
+
+  next_ = new QPushButton(QString::fromUtf8("下一页"), this);
+  next_->setObjectName(QString::fromUtf8("按钮2"));
+  next_->setGeometry(776, 512, 96, 40);
+  connect(next_, &QPushButton::clicked, this, [this] { NextAlbum(*this); });
+
+  // Ctrl+Q closes the window like the window manager's close button does.
+  auto* quit = new QShortcut(QKeySequence::Quit, this);
+  connect(quit, &QShortcut::activated, this, &QWidget::close);
+
+  label_ = new QLabel(QString::fromUtf8("单击图片下载"), this);
+  label_->setObjectName(QString::fromUtf8("标签1"));
+  label_->setGeometry(408, 512, 96, 40);
+}
+
+void GalleryWindow::HandleWindowCreated() {
+  SetButtonDisabled(Button::kPrevious, true);
+  (void)StartThread([this](int) { LoadStartupAlbum(*this); });
+}
+
+void GalleryWindow::HandleWindowActivated() {
+  (void)StartThread([this](int) { LoadAlbumIndex(*this); });
+}
+
+bool GalleryWindow::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate) HandleWindowActivated();
+  return QWidget::event(event);
+}
+
+void GalleryWindow::closeEvent(QCloseEvent* event) {
+  QWidget::closeEvent(event);
+  if (closeAction_) closeAction_();
+}
+
+// Runs fn on the window thread: at once when called there, otherwise queued (for calls that
+// return nothing) or waited for (for calls that return a value). The window thread never waits
+// for a worker, so waiting here cannot deadlock.
+template <typename Fn>
+auto GalleryWindow::OnWindowThread(Fn fn) {
+  using Result = decltype(fn());
+  if (QThread::currentThread() == thread()) return fn();
+  if constexpr (std::is_void_v<Result>) {
+    QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
+  } else {
+    Result result{};
+    QMetaObject::invokeMethod(
+        this, [&] { result = fn(); }, Qt::BlockingQueuedConnection);
+    return result;
+  }
+}
+
+void GalleryWindow::SetButtonDisabled(Button button, bool disabled) {
+  OnWindowThread(
+      [=, this] { (button == Button::kPrevious ? previous_ : next_)->setDisabled(disabled); });
+}
+
+int GalleryWindow::GetCurrentItem() {
+  return OnWindowThread([this] { return combo_->currentIndex(); });
+}
+
+void GalleryWindow::SetCurrentItem(int index) {
+  OnWindowThread([=, this] {
+    const int clamped = index < -1 ? -1 : std::min(index, combo_->count() - 1);
+    combo_->setCurrentIndex(clamped);
+  });
+}
+
+Text GalleryWindow::GetComboText() {
+  return OnWindowThread([this] { return FromQString(combo_->currentText()); });
+}
+
+void GalleryWindow::AddComboItem(const Text& text) {
+  OnWindowThread([this, item = ToQString(text)] {
+    // QComboBox selects the first item added to an empty box; the selection must not change.
+    const int before = combo_->currentIndex();
+    combo_->addItem(item);
+    combo_->setCurrentIndex(before);
+  });
+}
+
+void GalleryWindow::SetPicture(int box, const Bytes& bytes) {
+  if (box < kFirstBox || box > kLastBox) return;
+  // Decoding happens on the calling thread, at the size the box is drawn at.
+  QImage image = ToImage(DecodePicture(bytes.view(), static_cast<int>(184 * pixelRatio_),
+                                       static_cast<int>(kBoxHeight * pixelRatio_)));
+  OnWindowThread([this, box, bytes, image = std::move(image)]() mutable {
+    boxes_[box]->SetContent(std::move(bytes), std::move(image));
+  });
+}
+
+Bytes GalleryWindow::GetPicture(int box) {
+  if (box < kFirstBox || box > kLastBox) return Bytes();
+  return OnWindowThread([this, box] { return boxes_[box]->bytes(); });
+}
+
+}  // namespace gallery

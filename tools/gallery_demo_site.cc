@@ -1,0 +1,129 @@
+// gallery-demo-site: a stand-in for the gallery site and its picture server on 127.0.0.1, at the
+// two addresses the program was built with (GALLERY_SITE_ROOT, GALLERY_PICTURE_ROOT). Runs until
+// it gets SIGINT or SIGTERM.
+//
+// Four album-list pages of 25 albums each (page 3 in UTF-8, the others in GBK declaring gb2312);
+// album pages with 19 picture sources, of which some have a source off the picture server, fewer
+// sources, or a PNG; pictures drawn on request.
+
+#include <signal.h>
+
+#include <cstdio>
+#include <string>
+
+#include "text/gbk_literal.h"
+#include "tools/demo_pictures.h"
+#include "tools/loopback_server.h"
+
+namespace gallery {
+namespace {
+
+constexpr int kPages = 4;
+constexpr int kAlbumsPerPage = 25;
+constexpr int kFirstAlbum = 10001;
+
+int PortOf(const std::string& root) {
+  const std::size_t colon = root.rfind(':');
+  return colon == std::string::npos ? 80 : std::atoi(root.c_str() + colon + 1);
+}
+
+std::string PictureRoot() { return GALLERY_PICTURE_ROOT; }
+
+// Page N's HTML in UTF-8; converted to GBK unless it is the UTF-8 page.
+std::string ListPageUtf8(int page, bool utf8) {
+  std::string html = "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=" +
+                     std::string(utf8 ? "utf-8" : "gb2312") + "\" />\r\n<title>个性头像 第" +
+                     std::to_string(page) + "页</title></head>\r\n<body><ul class=\"list\">\r\n";
+  for (int i = 0; i < kAlbumsPerPage; ++i) {
+    const int id = kFirstAlbum + (page - 1) * kAlbumsPerPage + i;
+    html += "<li> <a href=\"/gexing/" + std::to_string(id) + ".html\" title=\"可爱头像 " +
+            std::to_string(id) + "\">可爱头像 " + std::to_string(id) + "</a></li>\r\n";
+  }
+  return html + "</ul></body></html>\r\n";
+}
+
+std::string PictureName(int album, int n) {
+  return std::to_string(album) + "-" + std::to_string(n) +
+         (album % 10 == 9 && n == 4 ? ".png" : ".jpg");
+}
+
+std::string AlbumPageUtf8(int album) {
+  const int sources = album % 10 == 7 ? 10 : 19;
+  std::string html = "<html><head><meta charset=\"gb2312\"><title>头像 " + std::to_string(album) +
+                     "</title></head><body>\r\n<div class=\"pics\">\r\n";
+  for (int n = 1; n <= sources; ++n) {
+    const bool foreign = album % 10 == 3 && n == 6;
+    const std::string address =
+        (foreign ? std::string("http://elsewhere.example/") : PictureRoot()) +
+        PictureName(album, n);
+    html += "<p><img alt=\"头像\" src=\"" + address + "\"/></p>\r\n";
+  }
+  return html + "</div></body></html>\r\n";
+}
+
+Reply Page(const std::string& body, bool gbk) {
+  return MakeReply("200 OK", {"Content-Type: text/html"}, gbk ? GbkLiteral(body).str() : body);
+}
+
+Reply SitePage(const RecordedRequest& r) {
+  const std::string listRoot = "/gexingqqziyuan/touxiang/";
+  if (r.target == listRoot) return Page(ListPageUtf8(1, false), true);
+  for (int page = 2; page <= kPages; ++page) {
+    if (r.target == listRoot + "index_" + std::to_string(page) + ".html") {
+      return Page(ListPageUtf8(page, page == 3), page != 3);
+    }
+  }
+  int album = 0;
+  if (std::sscanf(r.target.c_str(), "/gexing/%d.html", &album) == 1 && album >= kFirstAlbum &&
+      album < kFirstAlbum + kPages * kAlbumsPerPage) {
+    return Page(AlbumPageUtf8(album), true);
+  }
+  return MakeReply("404 Not Found", {"Content-Type: text/html"}, "<html>not found</html>");
+}
+
+Reply Picture(const RecordedRequest& r) {
+  int album = 0, n = 0;
+  char extension[8] = {};
+  if (std::sscanf(r.target.c_str(), "/%d-%d.%3s", &album, &n, extension) == 3) {
+    const bool png = std::string(extension) == "png";
+    return MakeReply("200 OK", {png ? "Content-Type: image/png" : "Content-Type: image/jpeg"},
+                     png ? DemoPng(album, n) : DemoJpeg(album, n));
+  }
+  return MakeReply("404 Not Found", {}, "");
+}
+
+}  // namespace
+}  // namespace gallery
+
+int main(int argc, char** argv) {
+  using namespace gallery;
+  const bool log = argc > 1 && std::string(argv[1]) == "--log";
+  const auto logged = [log](const char* server, LoopbackServer::Handler handler) {
+    return [log, server, handler](const RecordedRequest& r) {
+      Reply reply = handler(r);
+      if (log) {
+        std::printf("%s %s\n", server, r.target.c_str());
+        std::fflush(stdout);
+      }
+      return reply;
+    };
+  };
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGINT);
+  sigaddset(&stop, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop, nullptr);  // before the server threads start
+
+  LoopbackServer site(logged("site", SitePage), PortOf(GALLERY_SITE_ROOT));
+  LoopbackServer pictures(logged("pictures", Picture), PortOf(GALLERY_PICTURE_ROOT));
+  if (site.port() == 0 || pictures.port() == 0) {
+    std::fprintf(stderr, "gallery-demo-site: ports %d and %d must be free on 127.0.0.1\n",
+                 PortOf(GALLERY_SITE_ROOT), PortOf(GALLERY_PICTURE_ROOT));
+    return 1;
+  }
+  std::printf("gallery-demo-site: site %s, pictures %s\n", GALLERY_SITE_ROOT, GALLERY_PICTURE_ROOT);
+  std::fflush(stdout);
+  int signal = 0;
+  sigwait(&stop, &signal);
+  return 0;
+}
