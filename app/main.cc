@@ -11,6 +11,10 @@ int main(int argc, char** argv) {
   // Workers are never waited for: the process ends as soon as the window closes, without
   // running static destructors that a still-running worker might need.
   std::at_quick_exit(gallery::ReleaseGlobals);
+  // Qt's own event dispatcher instead of GLib's: a download on the window thread pumps events
+  // from inside an event handler, and GLib does not dispatch the window system's source again
+  // while it is inside it, so a close request would wait for the download to end.
+  qputenv("QT_NO_GLIB", "1");
   QApplication app(argc, argv);
   gallery::platform::InstallQtEventPump();
 

@@ -12,7 +12,11 @@ std::atomic<EventPump> installedPump{nullptr};
 void InstallEventPump(EventPump pump) { installedPump.store(pump, std::memory_order_release); }
 
 void PumpPendingEvents() {
-  if (EventPump pump = installedPump.load(std::memory_order_acquire)) pump();
+  if (EventPump pump = installedPump.load(std::memory_order_acquire)) pump(true);
+}
+
+void PumpPendingNonInputEvents() {
+  if (EventPump pump = installedPump.load(std::memory_order_acquire)) pump(false);
 }
 
 }  // namespace gallery::platform

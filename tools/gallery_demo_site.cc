@@ -8,8 +8,10 @@
 
 #include <signal.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "text/gbk_literal.h"
 #include "tools/demo_pictures.h"
@@ -97,10 +99,18 @@ Reply Picture(const RecordedRequest& r) {
 
 int main(int argc, char** argv) {
   using namespace gallery;
-  const bool log = argc > 1 && std::string(argv[1]) == "--log";
-  const auto logged = [log](const char* server, LoopbackServer::Handler handler) {
-    return [log, server, handler](const RecordedRequest& r) {
+  bool log = false;
+  bool slowPictures = false;
+  for (int i = 1; i < argc; ++i) {
+    log |= std::string(argv[i]) == "--log";
+    slowPictures |= std::string(argv[i]) == "--slow-pictures";
+  }
+  const auto logged = [log, slowPictures](const char* server, LoopbackServer::Handler handler) {
+    return [log, slowPictures, server, handler](const RecordedRequest& r) {
       Reply reply = handler(r);
+      if (slowPictures && std::string(server) == "pictures") {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      }
       if (log) {
         std::printf("%s %s\n", server, r.target.c_str());
         std::fflush(stdout);

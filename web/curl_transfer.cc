@@ -5,12 +5,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/event_pump.h"
 #include "web/curl_global.h"
 
 namespace gallery {
 namespace {
 
-constexpr long kPollMilliseconds = 50;
+constexpr long kPollMilliseconds = 20;
 
 bool IsRedirect(long code) {
   return code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
@@ -125,6 +126,8 @@ bool CurlTransfer::Drive(Done done) {
       break;
     }
     curl_multi_poll(multi_, nullptr, 0, kPollMilliseconds, nullptr);
+    // A window thread waiting here still repaints and can be closed; no input is handled.
+    platform::PumpPendingNonInputEvents();
   }
   return done();
 }

@@ -9,8 +9,11 @@ build=$1
 work=$(mktemp -d)
 display=":$((90 + RANDOM % 100))"
 pids=()
+app=
 cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}" ${app:+"$app"}; do kill "$pid" 2>/dev/null || true; done
+  # Wait for them, so the demo site's ports are free for whatever runs next.
+  for pid in "${pids[@]}" ${app:+"$app"}; do wait "$pid" 2>/dev/null || true; done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -33,7 +36,7 @@ wait_for "xdotool getdisplaygeometry >/dev/null 2>&1" 10 || fail "Xvfb did not s
 
 "$build/tools/gallery-demo-site" --log >"$work/site.log" 2>&1 &
 pids+=($!)
-wait_for "grep -q 'gallery-demo-site:' '$work/site.log'" 10 || fail "demo site did not start"
+wait_for "grep -q 'gallery-demo-site: site' '$work/site.log'" 10 || fail "demo site did not start"
 
 export HOME="$work/home"
 mkdir -p "$HOME/Desktop"

@@ -28,7 +28,7 @@ std::atomic<int> pumpCalls{0};
 
 TEST(ProcessEventsTest, UsesInstalledPumpOnly) {
   ProcessEvents();  // nothing installed: returns at once
-  platform::InstallEventPump([] { ++pumpCalls; });
+  platform::InstallEventPump([](bool) { ++pumpCalls; });
   ProcessEvents();
   ProcessEvents();
   platform::InstallEventPump(nullptr);

@@ -22,7 +22,7 @@ class PumpCounter {
  public:
   PumpCounter() {
     pumped = 0;
-    platform::InstallEventPump([] { ++pumped; });
+    platform::InstallEventPump([](bool includeUserInput) { pumped += includeUserInput ? 1 : 0; });
   }
   ~PumpCounter() { platform::InstallEventPump(nullptr); }
   int count() const { return pumped.load(); }
