@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program and starts it.
+# Installs what is missing, builds, starts the bundled demo site and the gallery browser on your
+# display, and stops the site again when the window closes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -7,10 +8,14 @@ bash scripts/install-deps.sh
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)"
 
-program=build/release/app/gallery-browser
-if [ ! -x "$program" ]; then
-  echo "The gallery browser window is not built yet: so far this project holds its text, URL and"
-  echo "cookie foundations, which the test suite exercises (bash scripts/test.sh)."
-  exit 0
+build/release/tools/gallery-demo-site &
+site=$!
+trap 'kill "$site" 2>/dev/null || true' EXIT
+sleep 0.3
+kill -0 "$site" 2>/dev/null || { echo "The demo site could not start (are ports 8765 and 8766 free?)"; exit 1; }
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display: run this from a desktop session (or set DISPLAY)."
+  exit 1
 fi
-exec "$program" "$@"
+build/release/app/gallery-browser
