@@ -81,6 +81,11 @@ DecodedPicture DecodeJpeg(std::string_view bytes, int fitWidth, int fitHeight) {
   d.info.out_color_space = cmyk ? JCS_CMYK : d.info.num_components == 1 ? JCS_GRAYSCALE : JCS_RGB;
   d.info.scale_num = ScaleEighths(d.info.image_width, d.info.image_height, fitWidth, fitHeight);
   d.info.scale_denom = 8;
+  if (d.info.scale_num < 8) {
+    // Shrunk pictures lose the detail that the careful methods preserve; take the fast ones.
+    d.info.dct_method = JDCT_IFAST;
+    d.info.do_fancy_upsampling = FALSE;
+  }
   jpeg_start_decompress(&d.info);
   picture.width = static_cast<int>(d.info.output_width);
   picture.height = static_cast<int>(d.info.output_height);

@@ -9,3 +9,6 @@ python3 bench/ratios.py "$bin/matcher_benchmark" BM_AlbumIndex=BM_AlbumIndexBase
   BM_DecodePage=BM_DecodePageBaselineIconv
 python3 bench/ratios.py "$bin/fetch_benchmark" BM_WinInetFetchPicture=BM_PictureBaselineCurl \
   BM_WinHttpFetchPage=BM_PageBaselineCurl
+python3 bench/ratios.py "$bin/album_benchmark" BM_ShowAlbum=BM_ShowAlbumBaselineCurl \
+  BM_DecodeAtBoxSize=BM_DecodeBaselineFullSize
+"$bin/album_benchmark" --benchmark_filter=BM_DecodeAlbumOf12MpJpegs 2>/dev/null | grep -o 'peak_rss_mb=[0-9.]*[a-zA-Z]*'
