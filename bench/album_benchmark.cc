@@ -3,8 +3,6 @@
 // at box size beside decoding them whole, with the peak memory of an album of 17 of them.
 
 #include <benchmark/benchmark.h>
-#include <curl/curl.h>
-#include <jpeglib.h>
 #include <sys/resource.h>
 
 #include <cmath>
@@ -16,8 +14,10 @@
 #include "app/headless_controls.h"
 #include "app/picture_decoder.h"
 #include "app/site.h"
+#include "bench/bare_curl.h"
 #include "tools/demo_pictures.h"
 #include "tools/loopback_server.h"
+#include "tools/picture_encode.h"
 
 namespace gallery::bench {
 namespace {
@@ -62,25 +62,10 @@ void BM_ShowAlbum(benchmark::State& state) {
   for (auto _ : state) ShowAlbum(controls, "1", true);
 }
 
-std::size_t Collect(char* data, std::size_t size, std::size_t count, void* out) {
-  static_cast<std::string*>(out)->append(data, size * count);
-  return size * count;
-}
-
 void BM_ShowAlbumBaselineCurl(benchmark::State& state) {
   const std::vector<std::string> urls = Site().Requests();
   for (auto _ : state) {
-    for (const std::string& url : urls) {
-      std::string body;
-      CURL* easy = curl_easy_init();
-      curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-      curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, Collect);
-      curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
-      curl_easy_setopt(easy, CURLOPT_PROXY, "");
-      curl_easy_perform(easy);
-      curl_easy_cleanup(easy);
-      benchmark::DoNotOptimize(body);
-    }
+    for (const std::string& url : urls) benchmark::DoNotOptimize(BareCurlGet(url));
   }
 }
 
@@ -89,36 +74,16 @@ void BM_ShowAlbumBaselineCurl(benchmark::State& state) {
 const std::string& BigJpeg() {
   static const std::string bytes = [] {
     const int w = 4000, h = 3000;
-    jpeg_compress_struct info{};
-    jpeg_error_mgr error{};
-    info.err = jpeg_std_error(&error);
-    jpeg_create_compress(&info);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &out, &size);
-    info.image_width = w;
-    info.image_height = h;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 90, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<unsigned char> row(w * 3);
-    while (info.next_scanline < info.image_height) {
-      const int y = static_cast<int>(info.next_scanline);
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(w) * h * 3);
+    for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
-        row[x * 3] = static_cast<unsigned char>(x * 255 / w);
-        row[x * 3 + 1] = static_cast<unsigned char>(y * 255 / h);
-        row[x * 3 + 2] =
-            static_cast<unsigned char>(128 + 100 * std::sin(x / 23.0) * std::cos(y / 31.0));
+        unsigned char* p = &pixels[(static_cast<std::size_t>(y) * w + x) * 3];
+        p[0] = static_cast<unsigned char>(x * 255 / w);
+        p[1] = static_cast<unsigned char>(y * 255 / h);
+        p[2] = static_cast<unsigned char>(128 + 100 * std::sin(x / 23.0) * std::cos(y / 31.0));
       }
-      JSAMPROW rows[1] = {row.data()};
-      jpeg_write_scanlines(&info, rows, 1);
     }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::string bytes(reinterpret_cast<char*>(out), size);
-    std::free(out);
+    const std::string bytes = EncodeJpeg(pixels, w, h, 3, 90);
     return bytes;
   }();
   return bytes;

@@ -1,11 +1,8 @@
 #include "tools/demo_pictures.h"
 
-#include <jpeglib.h>
-#include <png.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
+
+#include "tools/picture_encode.h"
 
 namespace gallery {
 namespace {
@@ -78,45 +75,11 @@ std::vector<unsigned char> Draw(int album, int number) {
 }  // namespace
 
 std::string DemoJpeg(int album, int number) {
-  const std::vector<unsigned char> pixels = Draw(album, number);
-  jpeg_compress_struct info{};
-  jpeg_error_mgr error{};
-  info.err = jpeg_std_error(&error);
-  jpeg_create_compress(&info);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &out, &size);
-  info.image_width = kWidth;
-  info.image_height = kHeight;
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 88, TRUE);
-  jpeg_start_compress(&info, TRUE);
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW row[1] = {const_cast<unsigned char*>(&pixels[info.next_scanline * kWidth * 3])};
-    jpeg_write_scanlines(&info, row, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::string bytes(reinterpret_cast<char*>(out), size);
-  std::free(out);
-  return bytes;
+  return EncodeJpeg(Draw(album, number), kWidth, kHeight, 3, 88);
 }
 
 std::string DemoPng(int album, int number) {
-  const std::vector<unsigned char> pixels = Draw(album, number);
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = kWidth;
-  image.height = kHeight;
-  image.format = PNG_FORMAT_RGB;
-  png_alloc_size_t size = 0;
-  png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
-  std::string bytes(size, '\0');
-  png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels.data(), 0, nullptr);
-  bytes.resize(size);
-  return bytes;
+  return EncodePng(Draw(album, number), kWidth, kHeight, 3);
 }
 
 }  // namespace gallery

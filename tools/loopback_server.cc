@@ -112,12 +112,8 @@ LoopbackServer::~LoopbackServer() {
   stopping_ = true;
   acceptor_.join();
   ::close(listenFd_);
-  std::vector<std::thread> connections;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    connections.swap(connections_);
-  }
-  for (std::thread& t : connections) t.join();
+  std::unique_lock<std::mutex> lock(mutex_);
+  connectionsDone_.wait(lock, [this] { return activeConnections_ == 0; });
 }
 
 std::string LoopbackServer::Url(const std::string& path) const {
@@ -135,8 +131,16 @@ void LoopbackServer::AcceptLoop() {
     if (::poll(&p, 1, 20) <= 0) continue;
     const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;
-    std::lock_guard<std::mutex> lock(mutex_);
-    connections_.emplace_back([this, fd] { Serve(fd); });
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ++activeConnections_;
+    }
+    std::thread([this, fd] {
+      Serve(fd);
+      std::lock_guard<std::mutex> lock(mutex_);
+      --activeConnections_;
+      connectionsDone_.notify_all();
+    }).detach();
   }
 }
 

@@ -5,6 +5,7 @@
 // tests use it to misbehave on purpose (never answering, closing in the middle of a body).
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -59,7 +60,10 @@ class LoopbackServer {
   std::thread acceptor_;
   mutable std::mutex mutex_;
   std::vector<RecordedRequest> requests_;
-  std::vector<std::thread> connections_;
+  // Connection threads run detached (a long-running server must not pile up finished threads);
+  // the destructor waits until none is left.
+  int activeConnections_ = 0;
+  std::condition_variable connectionsDone_;
 };
 
 }  // namespace gallery

@@ -41,8 +41,9 @@ for run in $(seq 1 "$runs"); do
   QT_QPA_PLATFORM=xcb "$build/app/gallery-browser" >"$work/app.log" 2>&1 &
   app=$!
   wait_for "grep -q '^pictures ' '$work/site.log'" 20 || fail "run $run: no download started"
+  wait_for "xdotool search --onlyvisible --name '个性头像浏览' >/dev/null 2>&1" 10 ||
+    fail "run $run: no window"
   window=$(xdotool search --onlyvisible --name '个性头像浏览' | head -1)
-  [ -n "$window" ] || fail "run $run: no window"
   # On odd runs a click on "下一页" puts a page download and then picture downloads on the window
   # thread as well.
   if [ $((run % 2)) -eq 1 ]; then xdotool mousemove --window "$window" 824 532 click 1; fi

@@ -47,8 +47,8 @@ app=$!
 # The start-up album: 17 pictures, sources 2 … 18 of album 10001.
 wait_for "[ \$(grep -c '^pictures /10001-' '$work/site.log') -ge 17 ]" 30 || fail "pictures not fetched"
 sleep 1
+wait_for "xdotool search --onlyvisible --name '个性头像浏览' >/dev/null 2>&1" 10 || fail "no window"
 window=$(xdotool search --onlyvisible --name '个性头像浏览' | head -1)
-[ -n "$window" ] || fail "no window"
 
 # Press on 图片框2 (at 8, 8; 176 × 144): its picture is saved to the desktop folder.
 xdotool mousemove --window "$window" 96 80 click 1
