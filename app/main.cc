@@ -1,6 +1,7 @@
 // The gallery browser: one window showing the albums of the gallery site.
 
 #include <QApplication>
+#include <QIcon>
 #include <cstdlib>
 
 #include "app/gallery_state.h"
@@ -16,6 +17,9 @@ int main(int argc, char** argv) {
   // while it is inside it, so a close request would wait for the download to end.
   qputenv("QT_NO_GLIB", "1");
   QApplication app(argc, argv);
+  QApplication::setApplicationName("gallery-browser");
+  QApplication::setDesktopFileName("gallery-browser");  // ties the window to its desktop entry
+  QApplication::setWindowIcon(QIcon(":/gallery-browser.png"));
   gallery::platform::InstallQtEventPump();
 
   gallery::GalleryWindow window;

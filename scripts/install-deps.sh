@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libqt6widgets6 libxcb1-dev libcurl4-openssl-dev libpcre2-dev
   libjpeg62-turbo-dev libpng-dev zlib1g-dev
-  xvfb xauth xdotool x11-utils fonts-wqy-zenhei
+  xvfb xauth xdotool x11-utils fonts-wqy-zenhei qt6-qpa-plugins desktop-file-utils
   python3 ca-certificates
 )
 

@@ -7,8 +7,10 @@
 namespace gallery {
 namespace {
 
-constexpr int kWidth = 160;
-constexpr int kHeight = 140;
+// Twice the size of a picture box, so the pictures stay sharp on a screen of double density.
+constexpr int kScale = 2;
+constexpr int kWidth = 160 * kScale;
+constexpr int kHeight = 140 * kScale;
 
 struct Rgb {
   unsigned char r, g, b;
@@ -50,19 +52,20 @@ std::vector<unsigned char> Draw(int album, int number) {
   const Rgb face = Hue(album * 47 + number * 23 + 180, 10);
   const Rgb band = Hue(number * 97, 0);
   const int cx = kWidth / 2;
-  const int cy = kHeight / 2 + 5;
-  const int radius = 35 + (number * 7) % 20;
-  const int bandY = (number * 13) % (kHeight - 12);
+  const int cy = kHeight / 2 + 5 * kScale;
+  const int radius = (35 + (number * 7) % 20) * kScale;
+  const int bandY = (number * 13) % (140 - 12) * kScale;
+  const int eye = 14 * kScale, eyeUp = 10 * kScale, eyeSize = 30 * kScale * kScale;
   std::vector<unsigned char> pixels(kWidth * kHeight * 3);
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
       const int dx = x - cx, dy = y - cy;
       Rgb c = background;
       if (dx * dx + dy * dy < radius * radius) c = face;
-      if (y >= bandY && y < bandY + 10) c = band;
+      if (y >= bandY && y < bandY + 10 * kScale) c = band;
       // Eyes, so it reads as a face.
-      if ((x - cx + 14) * (x - cx + 14) + (y - cy + 10) * (y - cy + 10) < 30 ||
-          (x - cx - 14) * (x - cx - 14) + (y - cy + 10) * (y - cy + 10) < 30) {
+      if ((dx + eye) * (dx + eye) + (dy + eyeUp) * (dy + eyeUp) < eyeSize ||
+          (dx - eye) * (dx - eye) + (dy + eyeUp) * (dy + eyeUp) < eyeSize) {
         c = {20, 20, 20};
       }
       unsigned char* p = &pixels[(y * kWidth + x) * 3];

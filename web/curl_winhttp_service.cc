@@ -78,26 +78,16 @@ bool CurlWinHttpService::CrackUrl(std::u16string_view url, CrackedUrl* parts) {
   return true;
 }
 
-HttpHandle CurlWinHttpService::Add(Object object) {
-  objects_.emplace(next_, std::move(object));
-  return next_++;
-}
-
-template <typename T>
-T* CurlWinHttpService::Find(HttpHandle handle) {
-  const auto it = objects_.find(handle);
-  return it == objects_.end() ? nullptr : std::get_if<T>(&it->second);
-}
-
 HttpHandle CurlWinHttpService::Open(int accessType, std::u16string_view proxyName) {
   if (accessType != kAccessTypeNoProxy && accessType != kAccessTypeNamedProxy) return 0;
-  return Add(Session{accessType == kAccessTypeNamedProxy ? ToUtf8(proxyName) : std::string()});
+  return handles_.Add(
+      Session{accessType == kAccessTypeNamedProxy ? ToUtf8(proxyName) : std::string()});
 }
 
 HttpHandle CurlWinHttpService::Connect(HttpHandle session, std::u16string_view host, int port) {
   const std::string name = ToUtf8(host);
   if (!Find<Session>(session) || !IsValidHostName(name) || port < 1 || port > 65535) return 0;
-  return Add(Connection{session, name, port});
+  return handles_.Add(Connection{session, name, port});
 }
 
 HttpHandle CurlWinHttpService::OpenRequest(HttpHandle connection, std::u16string_view verb,
@@ -108,7 +98,7 @@ HttpHandle CurlWinHttpService::OpenRequest(HttpHandle connection, std::u16string
   request.verb = ToUtf8(verb);
   request.objectName = objectName.empty() ? "/" : ToUtf8(objectName);
   request.secure = secure;
-  return Add(std::move(request));
+  return handles_.Add(std::move(request));
 }
 
 bool CurlWinHttpService::SetTimeouts(HttpHandle handle, int, int connect, int, int receive) {
@@ -233,6 +223,6 @@ bool CurlWinHttpService::QueryRawHeaders(HttpHandle handle, char16_t* buffer,
   return true;
 }
 
-void CurlWinHttpService::CloseHandle(HttpHandle handle) { objects_.erase(handle); }
+void CurlWinHttpService::CloseHandle(HttpHandle handle) { handles_.Remove(handle); }
 
 }  // namespace gallery

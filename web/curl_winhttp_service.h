@@ -1,13 +1,11 @@
 #pragma once
 
-#include <map>
 #include <memory>
 #include <string>
-#include <utility>
-#include <variant>
 #include <vector>
 
 #include "web/curl_transfer.h"
+#include "web/handle_table.h"
 #include "web/winhttp_service.h"
 
 namespace gallery {
@@ -60,14 +58,12 @@ class CurlWinHttpService final : public WinHttpService {
     std::unique_ptr<CurlTransfer> transfer;
     bool failureReported = false;
   };
-  using Object = std::variant<Session, Connection, Request>;
-
   template <typename T>
-  T* Find(HttpHandle handle);
-  HttpHandle Add(Object object);
+  T* Find(HttpHandle handle) {
+    return handles_.Find<T>(handle);
+  }
 
-  std::map<HttpHandle, Object> objects_;
-  HttpHandle next_ = 1;
+  HandleTable<Session, Connection, Request> handles_;
 };
 
 }  // namespace gallery

@@ -7,21 +7,11 @@
 
 namespace gallery {
 
-HttpHandle CurlWinInetService::Add(Object object) {
-  objects_.emplace(next_, std::move(object));
-  return next_++;
-}
-
-template <typename T>
-T* CurlWinInetService::Find(HttpHandle handle) {
-  const auto it = objects_.find(handle);
-  return it == objects_.end() ? nullptr : std::get_if<T>(&it->second);
-}
-
 HttpHandle CurlWinInetService::InternetOpen(const Text& agent, int accessType,
                                             const Text* proxyName, const Text*) {
-  if (accessType == kOpenTypeDirect) return Add(Session{agent.str(), std::string()});
-  if (accessType == kOpenTypeProxy && proxyName) return Add(Session{agent.str(), proxyName->str()});
+  if (accessType == kOpenTypeDirect) return handles_.Add(Session{agent.str(), std::string()});
+  if (accessType == kOpenTypeProxy && proxyName)
+    return handles_.Add(Session{agent.str(), proxyName->str()});
   return 0;
 }
 
@@ -31,7 +21,7 @@ HttpHandle CurlWinInetService::InternetConnect(HttpHandle session, const Text& h
       port < 0 || port > 65535) {
     return 0;
   }
-  return Add(Connection{session, host.str(), port});
+  return handles_.Add(Connection{session, host.str(), port});
 }
 
 HttpHandle CurlWinInetService::HttpOpenRequest(HttpHandle connection, const Text& verb,
@@ -39,7 +29,7 @@ HttpHandle CurlWinInetService::HttpOpenRequest(HttpHandle connection, const Text
                                                std::uint32_t flags) {
   if (!Find<Connection>(connection)) return 0;
   const std::string path = objectName.empty() ? "/" : objectName.str();
-  return Add(Request{connection, verb.str(), path, flags, nullptr});
+  return handles_.Add(Request{connection, verb.str(), path, flags, nullptr});
 }
 
 bool CurlWinInetService::HttpSendRequest(HttpHandle handle, const Text& headers,
@@ -94,6 +84,6 @@ bool CurlWinInetService::HttpQueryRawHeaders(HttpHandle handle, char* buffer,
   return true;
 }
 
-void CurlWinInetService::InternetCloseHandle(HttpHandle handle) { objects_.erase(handle); }
+void CurlWinInetService::InternetCloseHandle(HttpHandle handle) { handles_.Remove(handle); }
 
 }  // namespace gallery

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <map>
 #include <memory>
 #include <string>
-#include <variant>
 
 #include "web/curl_transfer.h"
+#include "web/handle_table.h"
 #include "web/wininet_service.h"
 
 namespace gallery {
@@ -54,14 +53,12 @@ class CurlWinInetService final : public WinInetService {
     std::uint32_t flags;
     std::unique_ptr<CurlTransfer> transfer;
   };
-  using Object = std::variant<Session, Connection, Request>;
-
   template <typename T>
-  T* Find(HttpHandle handle);
-  HttpHandle Add(Object object);
+  T* Find(HttpHandle handle) {
+    return handles_.Find<T>(handle);
+  }
 
-  std::map<HttpHandle, Object> objects_;
-  HttpHandle next_ = 1;
+  HandleTable<Session, Connection, Request> handles_;
   std::chrono::milliseconds connectTimeout_ = kConnectTimeout;
   std::chrono::milliseconds stallTimeout_ = kStallTimeout;
 };

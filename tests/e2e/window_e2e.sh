@@ -6,49 +6,18 @@
 # Usage: window_e2e.sh BUILD_DIR
 set -euo pipefail
 build=$1
-work=$(mktemp -d)
-display=":$((90 + RANDOM % 100))"
-pids=()
-app=
-cleanup() {
-  for pid in "${pids[@]}" ${app:+"$app"}; do kill "$pid" 2>/dev/null || true; done
-  # Wait for them, so the demo site's ports are free for whatever runs next.
-  for pid in "${pids[@]}" ${app:+"$app"}; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/lib.sh"
 
-fail() { echo "FAIL: $*"; echo "--- site log"; cat "$work/site.log" || true; exit 1; }
-
-# Waits up to $2 seconds for command $1 to succeed.
-wait_for() {
-  for _ in $(seq 1 $(($2 * 10))); do
-    if eval "$1"; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
-
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-export DISPLAY=$display
-wait_for "xdotool getdisplaygeometry >/dev/null 2>&1" 10 || fail "Xvfb did not start"
-
-"$build/tools/gallery-demo-site" --log >"$work/site.log" 2>&1 &
-pids+=($!)
-wait_for "grep -q 'gallery-demo-site: site' '$work/site.log'" 10 || fail "demo site did not start"
-
-export HOME="$work/home"
-mkdir -p "$HOME/Desktop"
-unset XDG_CONFIG_HOME
+start_xvfb
+start_site
+fresh_home
 QT_QPA_PLATFORM=xcb "$build/app/gallery-browser" >"$work/app.log" 2>&1 &
 app=$!
 
 # The start-up album: 17 pictures, sources 2 … 18 of album 10001.
 wait_for "[ \$(grep -c '^pictures /10001-' '$work/site.log') -ge 17 ]" 30 || fail "pictures not fetched"
 sleep 1
-wait_for "xdotool search --onlyvisible --name '个性头像浏览' >/dev/null 2>&1" 10 || fail "no window"
-window=$(xdotool search --onlyvisible --name '个性头像浏览' | head -1)
+find_window
 
 # Press on 图片框2 (at 8, 8; 176 × 144): its picture is saved to the desktop folder.
 xdotool mousemove --window "$window" 96 80 click 1
@@ -63,8 +32,9 @@ wait_for "grep -q '^site /gexing/10002.html' '$work/site.log'" 15 || fail "next 
 wait_for "[ \$(grep -c '^pictures /10002-' '$work/site.log') -ge 17 ]" 30 || fail "next pictures"
 
 xdotool windowfocus "$window" key ctrl+q
-status=0
 wait_for "! kill -0 $app 2>/dev/null" 10 || fail "program did not exit"
+status=0
 wait "$app" || status=$?
+app=
 [ "$status" -eq 0 ] || fail "exit status $status"
 echo "end-to-end: 2 passed, 0 failed"
