@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/gbk_codec.h"
+#include "platform/utf8_decode.h"
 
 namespace gallery::platform {
 namespace {
@@ -127,6 +128,10 @@ std::u16string GbkToUtf16(std::string_view gbk) { return DecodeGbk(gbk); }
 std::string Utf16ToGbk(std::u16string_view utf16) { return EncodeGbk(utf16); }
 
 bool ConvertToUtf16(std::string_view input, const char* from, std::u16string* output) {
+  if (IsUtf8(from)) {
+    *output = DecodeUtf8(input);
+    return true;
+  }
   std::string bytes;
   if (!ConvertCharset(input, from, kUtf16, &bytes)) return false;
   output->assign(bytes.size() / 2, u'\0');
