@@ -1,8 +1,7 @@
 #include "app/album_display.h"
 
+#include "app/page_extraction.h"
 #include "app/site.h"
-#include "text/regex_matcher.h"
-#include "text/text_ops.h"
 #include "web/winhttp_fetch.h"
 #include "web/wininet_fetch.h"
 
@@ -10,18 +9,9 @@ namespace gallery {
 
 void ShowAlbum(Controls& controls, const Text& albumId, bool stopAtForeign) {
   const Text page = WinHttpFetch(AlbumPageUrl(albumId));
-  const Text pictureRoot = Site().pictureRoot;
-  RegexMatcher matcher;
-  matcher.Match(kPictureSrcPattern, page, false, true, true);
-  const int n = matcher.MatchCount();
-  for (int i = 1; i <= n; ++i) {
-    Text address = ReplaceSubtext(matcher.GetMatch(i), "src=\"", {}, {}, {}, true);
-    address = ReplaceSubtext(address, "\"/>", {}, {}, {}, true);
-    if (FindText(address, pictureRoot) == -1) {
-      if (stopAtForeign) break;
-      continue;
-    }
-    if (i >= kFirstBox && i <= kLastBox) controls.SetPicture(i, WinInetFetch(address));
+  // Each picture is set as soon as it has arrived, before the next download starts.
+  for (const BoxPicture& picture : AlbumPictures(page, Site().pictureRoot, stopAtForeign)) {
+    controls.SetPicture(picture.box, WinInetFetch(picture.address));
   }
 }
 

@@ -3,8 +3,7 @@
 #include "app/album_display.h"
 #include "app/gallery_state.h"
 #include "app/site.h"
-#include "text/regex_matcher.h"
-#include "text/text_ops.h"
+#include "app/page_extraction.h"
 #include "web/url_helpers.h"
 #include "web/winhttp_fetch.h"
 
@@ -25,14 +24,7 @@ constexpr std::chrono::seconds kFirstListPageWait{150};
 
 void LoadAlbumIndex(Controls& controls) {
   WaitForFirstListPage(kFirstListPageWait);
-  RegexMatcher matcher;
-  matcher.Match(kAlbumLinkPattern, ListPageText(), false, true, true);
-  const int n = matcher.MatchCount();
-  for (int i = 1; i <= n; ++i) {
-    Text id = ReplaceSubtext(matcher.GetMatch(i), kAlbumLinkPrefix, {}, {}, {}, true);
-    id = ReplaceSubtext(id, kAlbumLinkSuffix, {}, {}, {}, true);
-    controls.AddComboItem(id);
-  }
+  for (const Text& id : AlbumIds(ListPageText())) controls.AddComboItem(id);
 }
 
 }  // namespace gallery

@@ -1,0 +1,26 @@
+#pragma once
+
+// What the album logic takes out of the site's pages, without fetching anything.
+
+#include <vector>
+
+#include "text/text.h"
+
+namespace gallery {
+
+// A picture to show: the box it goes to and the address it is fetched from.
+struct BoxPicture {
+  int box;
+  Text address;
+};
+
+// The pictures of an album page in source order: source n (2 … 18) on the picture server goes to
+// box n. A source off the picture server (pictureRoot nowhere in its address) ends the list when
+// stopAtForeign is true and is skipped otherwise.
+[[nodiscard]] std::vector<BoxPicture> AlbumPictures(const Text& page, const Text& pictureRoot,
+                                                    bool stopAtForeign);
+
+// The album ids of a list page, in page order, one per album link (repeats kept).
+[[nodiscard]] std::vector<Text> AlbumIds(const Text& listPage);
+
+}  // namespace gallery
