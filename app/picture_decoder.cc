@@ -71,6 +71,8 @@ DecodedPicture DecodeJpeg(std::string_view bytes, int fitWidth, int fitHeight) {
   std::vector<std::uint8_t> row;
   if (setjmp(d.error.jump)) return DecodedPicture();  // any fatal libjpeg error lands here
   jpeg_create_decompress(&d.info);
+  d.info.mem->max_memory_to_use = kMaxJpegWorkingBytes;  // beyond it libjpeg fails, as it has no
+                                                         // backing store to spill to
   jpeg_mem_src(&d.info, reinterpret_cast<const unsigned char*>(bytes.data()),
                static_cast<unsigned long>(bytes.size()));
   if (jpeg_read_header(&d.info, TRUE) != JPEG_HEADER_OK) return DecodedPicture();
@@ -85,6 +87,10 @@ DecodedPicture DecodeJpeg(std::string_view bytes, int fitWidth, int fitHeight) {
     // Shrunk pictures lose the detail that the careful methods preserve; take the fast ones.
     d.info.dct_method = JDCT_IFAST;
     d.info.do_fancy_upsampling = FALSE;
+  }
+  jpeg_calc_output_dimensions(&d.info);
+  if (static_cast<std::uint64_t>(d.info.output_width) * d.info.output_height > kMaxDecodedPixels) {
+    return DecodedPicture();
   }
   jpeg_start_decompress(&d.info);
   picture.width = static_cast<int>(d.info.output_width);
@@ -107,7 +113,7 @@ DecodedPicture DecodePng(std::string_view bytes) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return {};
-  if (static_cast<std::uint64_t>(image.width) * image.height > kMaxPngPixels) {
+  if (static_cast<std::uint64_t>(image.width) * image.height > kMaxDecodedPixels) {
     png_image_free(&image);
     return {};
   }

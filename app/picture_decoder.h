@@ -18,10 +18,13 @@ struct DecodedPicture {
   [[nodiscard]] bool empty() const { return width == 0 || height == 0; }
 };
 
-// Pictures whose header claims more pixels than these are not decoded at all. A JPEG is decoded
-// scaled down, so it may be larger than a PNG, which is decoded whole.
+// Pictures whose header claims more pixels than kMaxJpegPixels (JPEG) or whose decoded size
+// would exceed kMaxDecodedPixels are not decoded at all. A JPEG is decoded scaled down, so its
+// source may be larger than what is decoded; a PNG is decoded whole. libjpeg's own working memory
+// (large for progressive JPEGs) is capped at kMaxJpegWorkingBytes.
 inline constexpr std::uint64_t kMaxJpegPixels = 100'000'000;
-inline constexpr std::uint64_t kMaxPngPixels = 25'000'000;
+inline constexpr std::uint64_t kMaxDecodedPixels = 25'000'000;
+inline constexpr long kMaxJpegWorkingBytes = 256L << 20;
 
 // Decodes bytes as JPEG or PNG (told apart by their signature). A JPEG is decoded at the smallest
 // of libjpeg's scales (1/8 … 8/8) that still covers fitWidth × fitHeight, so a large photo shown
