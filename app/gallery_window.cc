@@ -35,11 +35,15 @@ Text FromQString(const QString& text) {
   return Text(platform::Utf16ToGbk(wide));
 }
 
-QImage ToImage(const DecodedPicture& picture) {
+// The picture as an image no larger than `fit`: a box keeps only what it can show.
+QImage ToImage(const DecodedPicture& picture, QSize fit) {
   if (picture.empty()) return QImage();
-  QImage image(picture.rgba.data(), picture.width, picture.height, picture.width * 4,
-               QImage::Format_RGBA8888);
-  return image.copy();  // the decoded buffer goes away with the picture
+  const QImage image(picture.rgba.data(), picture.width, picture.height, picture.width * 4,
+                     QImage::Format_RGBA8888);
+  if (image.width() <= fit.width() && image.height() <= fit.height()) {
+    return image.copy();  // the decoded buffer goes away with the picture
+  }
+  return image.scaled(fit, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
 double ScreenPixelRatio() {
@@ -163,8 +167,8 @@ void GalleryWindow::AddComboItem(const Text& text) {
 void GalleryWindow::SetPicture(int box, const Bytes& bytes) {
   if (box < kFirstBox || box > kLastBox) return;
   // Decoding happens on the calling thread, at the size the box is drawn at.
-  QImage image = ToImage(DecodePicture(bytes.view(), static_cast<int>(184 * pixelRatio_),
-                                       static_cast<int>(kBoxHeight * pixelRatio_)));
+  const QSize fit(static_cast<int>(184 * pixelRatio_), static_cast<int>(kBoxHeight * pixelRatio_));
+  QImage image = ToImage(DecodePicture(bytes.view(), fit.width(), fit.height()), fit);
   OnWindowThread([this, box, bytes, image = std::move(image)]() mutable {
     boxes_[box]->SetContent(std::move(bytes), std::move(image));
   });

@@ -27,8 +27,16 @@ void OnJpegMessage(j_common_ptr) {}  // warnings are not printed
 struct JpegDecompressor {
   jpeg_decompress_struct info{};
   JpegError error{};
+  jpeg_progress_mgr progress{};
   ~JpegDecompressor() { jpeg_destroy_decompress(&info); }
 };
+
+// Called by libjpeg as it works; ends the decoding of a picture with too many scans.
+void OnJpegProgress(j_common_ptr info) {
+  const auto* d = reinterpret_cast<j_decompress_ptr>(info);
+  if (d->input_scan_number > kMaxJpegScans)
+    std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
+}
 
 // The smallest scale n/8 at which the picture still covers the box, keeping its aspect ratio.
 unsigned ScaleEighths(unsigned width, unsigned height, int fitWidth, int fitHeight) {
@@ -71,6 +79,8 @@ DecodedPicture DecodeJpeg(std::string_view bytes, int fitWidth, int fitHeight) {
   std::vector<std::uint8_t> row;
   if (setjmp(d.error.jump)) return DecodedPicture();  // any fatal libjpeg error lands here
   jpeg_create_decompress(&d.info);
+  d.progress.progress_monitor = OnJpegProgress;
+  d.info.progress = &d.progress;
   d.info.mem->max_memory_to_use = kMaxJpegWorkingBytes;  // beyond it libjpeg fails, as it has no
                                                          // backing store to spill to
   jpeg_mem_src(&d.info, reinterpret_cast<const unsigned char*>(bytes.data()),

@@ -23,8 +23,11 @@ struct DecodedPicture {
 // source may be larger than what is decoded; a PNG is decoded whole. libjpeg's own working memory
 // (large for progressive JPEGs) is capped at kMaxJpegWorkingBytes.
 inline constexpr std::uint64_t kMaxJpegPixels = 100'000'000;
-inline constexpr std::uint64_t kMaxDecodedPixels = 25'000'000;
+inline constexpr std::uint64_t kMaxDecodedPixels = 16'000'000;
 inline constexpr long kMaxJpegWorkingBytes = 256L << 20;
+// A progressive JPEG with more scans than this is refused: each scan costs a pass over the
+// picture, and real ones have about ten.
+inline constexpr int kMaxJpegScans = 500;
 
 // Decodes bytes as JPEG or PNG (told apart by their signature). A JPEG is decoded at the smallest
 // of libjpeg's scales (1/8 … 8/8) that still covers fitWidth × fitHeight, so a large photo shown

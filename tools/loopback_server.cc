@@ -153,6 +153,9 @@ void LoopbackServer::Serve(int fd) {
     }
     const Reply reply = handler_(request);
     SendAll(fd, reply.raw);
+    while (reply.trickleMs > 0 && !stopping_ && ::send(fd, "x", 1, MSG_NOSIGNAL) == 1) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(reply.trickleMs));
+    }
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(reply.holdMs);
     while (!stopping_ && std::chrono::steady_clock::now() < until) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));

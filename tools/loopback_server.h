@@ -26,8 +26,10 @@ struct RecordedRequest {
 };
 
 struct Reply {
-  std::string raw;  // written as it stands
-  int holdMs = 0;   // then the connection stays open this long, silent
+  std::string raw;    // written as it stands
+  int holdMs = 0;     // then the connection stays open this long, silent
+  int trickleMs = 0;  // or, when set, one more byte every trickleMs for as long as the client
+                      // reads (an endless slow body)
 };
 
 // "HTTP/1.1 <status>" with the given header lines, Content-Length and body.

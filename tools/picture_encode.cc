@@ -9,7 +9,7 @@
 namespace gallery {
 
 std::string EncodeJpeg(const std::vector<unsigned char>& pixels, int width, int height,
-                       int components, int quality) {
+                       int components, int quality, bool progressive) {
   jpeg_compress_struct info{};
   jpeg_error_mgr error{};
   info.err = jpeg_std_error(&error);
@@ -23,6 +23,7 @@ std::string EncodeJpeg(const std::vector<unsigned char>& pixels, int width, int 
   info.in_color_space = components == 4 ? JCS_CMYK : components == 3 ? JCS_RGB : JCS_GRAYSCALE;
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, quality, TRUE);
+  if (progressive) jpeg_simple_progression(&info);
   jpeg_start_compress(&info, TRUE);
   const std::size_t stride = static_cast<std::size_t>(width) * components;
   while (info.next_scanline < info.image_height) {

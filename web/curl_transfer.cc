@@ -45,6 +45,7 @@ bool CurlTransfer::Start() {
   if (curl_multi_add_handle(multi_, easy_) != CURLM_OK) return false;
   added_ = true;
   Touch();
+  started_ = lastActivity_;
   return true;
 }
 
@@ -106,7 +107,10 @@ bool CurlTransfer::Configure() {
 
 template <typename Done>
 bool CurlTransfer::Drive(Done done) {
-  while (!done() && !finished_) {
+  while (true) {
+    // Checked before anything else, so a body that keeps trickling in still meets the limits.
+    if (!finished_ && TimedOut()) Finish(CURLE_OPERATION_TIMEDOUT);
+    if (done() || finished_) break;
     int running = 0;
     curl_multi_perform(multi_, &running);
     int queued = 0;
@@ -118,18 +122,20 @@ bool CurlTransfer::Drive(Done done) {
       anyActivity_ = true;  // from here on only the stall limit applies
       Touch();
     }
-    const auto quiet = std::chrono::steady_clock::now() - lastActivity_;
-    const auto limit =
-        anyActivity_ ? request_.stallTimeout : request_.connectTimeout + request_.stallTimeout;
-    if (quiet > limit) {
-      Finish(CURLE_OPERATION_TIMEDOUT);
-      break;
-    }
     curl_multi_poll(multi_, nullptr, 0, kPollMilliseconds, nullptr);
     // A window thread waiting here still repaints and can be closed; no input is handled.
     platform::PumpPendingNonInputEvents();
   }
   return done();
+}
+
+bool CurlTransfer::TimedOut() const {
+  const auto now = std::chrono::steady_clock::now();
+  const auto quietLimit =
+      anyActivity_ ? request_.stallTimeout : request_.connectTimeout + request_.stallTimeout;
+  const auto totalLimit =
+      request_.connectTimeout + request_.stallTimeout * request_.totalStallLimits;
+  return now - lastActivity_ > quietLimit || now - started_ > totalLimit;
 }
 
 void CurlTransfer::Finish(CURLcode result) {
@@ -172,13 +178,17 @@ std::size_t CurlTransfer::TakeBody(char* buffer, std::size_t size) {
 }
 
 std::size_t CurlTransfer::OnHeader(char* data, std::size_t size, std::size_t count, void* self) {
-  static_cast<CurlTransfer*>(self)->HeaderLine(std::string(data, size * count));
-  return size * count;
+  // Returning less than was given makes libcurl end the transfer with an error.
+  return static_cast<CurlTransfer*>(self)->HeaderLine(std::string(data, size * count))
+             ? size * count
+             : 0;
 }
 
-void CurlTransfer::HeaderLine(std::string line) {
+bool CurlTransfer::HeaderLine(std::string line) {
   Touch();
   anyActivity_ = true;
+  headerBytes_ += line.size();
+  if (headerBytes_ > kMaxHeaderBytes) return false;
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
   if (line.rfind("HTTP/", 0) == 0) {  // a new response begins (after a 1xx or a redirect)
     headerBlock_.clear();
@@ -196,10 +206,11 @@ void CurlTransfer::HeaderLine(std::string line) {
         static_cast<std::size_t>(std::min<unsigned long long>(announced, kMaxBodyBytes)));
   }
   headerBlock_ += line + "\r\n";
-  if (!line.empty()) return;
+  if (!line.empty()) return true;
   const bool interim = statusCode_ >= 100 && statusCode_ < 200;
   const bool followed = request_.followRedirects && IsRedirect(statusCode_) && hasLocation_;
   headersFinal_ = !interim && !followed;
+  return true;
 }
 
 std::size_t CurlTransfer::OnBody(char* data, std::size_t size, std::size_t count, void* self) {

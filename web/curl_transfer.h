@@ -25,10 +25,15 @@ struct TransferRequest {
   bool sharedCookieStore = false;  // use the process's in-memory cookie store
   std::chrono::milliseconds connectTimeout{60000};
   std::chrono::milliseconds stallTimeout{30000};
+  // A transfer lasting longer than this many stall limits fails even while data trickles in, so
+  // an endless slow body cannot hold a thread forever.
+  int totalStallLimits = 5;
 };
 
-// Bodies beyond this size count as a failed transfer, so a hostile server cannot exhaust memory.
+// Bodies beyond this size count as a failed transfer, so a hostile server cannot exhaust memory;
+// so do header blocks beyond kMaxHeaderBytes.
 inline constexpr std::size_t kMaxBodyBytes = 64u << 20;
+inline constexpr std::size_t kMaxHeaderBytes = 1u << 20;
 // A chain of redirects longer than this fails.
 inline constexpr long kMaxRedirects = 10;
 
@@ -37,7 +42,8 @@ inline constexpr long kMaxRedirects = 10;
 // for body bytes separately. Only http and https are spoken, on every redirect too; the
 // connection is direct unless a proxy is given (proxy variables of the environment are ignored);
 // TLS certificates are verified against the system's store; nothing is decoded. The transfer
-// fails when nothing moves for stallTimeout (connectTimeout longer before the first byte).
+// fails when nothing moves for stallTimeout (connectTimeout longer before the connection stands)
+// and when it lasts longer than totalStallLimits × stallTimeout in all.
 class CurlTransfer {
  public:
   explicit CurlTransfer(TransferRequest request);
@@ -68,13 +74,14 @@ class CurlTransfer {
   // True once the connection stands and the request is going out.
   [[nodiscard]] bool Connected() const;
   void Finish(CURLcode result);
+  [[nodiscard]] bool TimedOut() const;
   void Touch() { lastActivity_ = std::chrono::steady_clock::now(); }
 
   static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self);
   static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self);
   static int OnProgress(void* self, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal,
                         curl_off_t ulNow);
-  void HeaderLine(std::string line);
+  bool HeaderLine(std::string line);
 
   TransferRequest request_;
   CURL* easy_ = nullptr;
@@ -94,6 +101,8 @@ class CurlTransfer {
   std::size_t bodyBytes_ = 0;
   curl_off_t lastProgress_ = 0;
   std::chrono::steady_clock::time_point lastActivity_;
+  std::chrono::steady_clock::time_point started_;
+  std::size_t headerBytes_ = 0;
 };
 
 }  // namespace gallery

@@ -68,7 +68,13 @@ TEST(PictureDecoderTest, BadBytesGiveNothingAndNeverEndTheProcess) {
   EXPECT_EQ(cut.width, 256);
 }
 
+TEST(PictureDecoderTest, ProgressiveScansAreLimited) {
+  EXPECT_FALSE(DecodePicture(testing::JpegWithScans(5), 0, 0).empty());  // an ordinary one
+  EXPECT_TRUE(DecodePicture(testing::JpegWithScans(3000), 0, 0).empty());
+}
+
 TEST(PictureDecoderTest, HugeDimensionsAreRefusedBeforeAllocating) {
+  EXPECT_TRUE(DecodePicture(testing::JpegHeaderOnly(65500, 65500), 184, 144).empty());
   EXPECT_TRUE(DecodePicture(testing::PngHeaderOnly(100000, 100000), 0, 0).empty());
   EXPECT_TRUE(DecodePicture(testing::JpegHeaderOnly(60000, 60000), 0, 0).empty());
 }

@@ -43,6 +43,18 @@ inline std::string EncodePng(int width, int height) {
   return gallery::EncodePng(HalfRedPixels(width, height, 3), width, height, 3);
 }
 
+// A progressive JPEG whose last scan is repeated until it has about `scans` scans: libjpeg only
+// warns about the repeats, so without a limit it decodes them all.
+inline std::string JpegWithScans(int scans) {
+  const std::string jpeg =
+      gallery::EncodeJpeg(HalfRedPixels(64, 64, 3), 64, 64, 3, 90, /*progressive=*/true);
+  const std::size_t lastScan = jpeg.rfind("\xFF\xDA");
+  const std::string scan = jpeg.substr(lastScan, jpeg.size() - 2 - lastScan);
+  std::string out = jpeg.substr(0, jpeg.size() - 2);
+  for (int i = 0; i < scans; ++i) out += scan;
+  return out + "\xFF\xD9";
+}
+
 inline void PutBigEndian(std::string& out, std::uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8)
     out.push_back(static_cast<char>((v >> shift) & 0xFF));
