@@ -8,25 +8,32 @@
 #include "platform/user_dirs.h"
 
 namespace gallery {
+namespace {
 
-bool WriteBytesToFile(const Text& path, std::initializer_list<Bytes> parts) {
-  if (path.empty()) return false;
-  std::string fileName;
-  if (!platform::GbkToUtf8Exact(path.view(), &fileName)) return false;
+// The UTF-8 file name for a GBK path; false when the path is empty or GBK does not convert
+// exactly (a lossy name would be another file's).
+bool FileName(const Text& path, std::string* fileName) {
+  return !path.empty() && platform::GbkToUtf8Exact(path.view(), fileName);
+}
+
+std::vector<std::string_view> Views(std::initializer_list<Bytes> parts) {
   std::vector<std::string_view> views;
   views.reserve(parts.size());
   for (const Bytes& part : parts) views.push_back(part.view());
-  return platform::WriteWholeFile(fileName, views);
+  return views;
+}
+
+}  // namespace
+
+bool WriteBytesToFile(const Text& path, std::initializer_list<Bytes> parts) {
+  std::string fileName;
+  return FileName(path, &fileName) && platform::WriteWholeFile(fileName, Views(parts));
 }
 
 NewFileResult WriteBytesToNewFile(const Text& path, std::initializer_list<Bytes> parts) {
   std::string fileName;
-  if (path.empty() || !platform::GbkToUtf8Exact(path.view(), &fileName)) {
-    return NewFileResult::kFailed;
-  }
-  std::vector<std::string_view> views;
-  for (const Bytes& part : parts) views.push_back(part.view());
-  switch (platform::CreateNewFile(fileName, views)) {
+  if (!FileName(path, &fileName)) return NewFileResult::kFailed;
+  switch (platform::CreateNewFile(fileName, Views(parts))) {
     case platform::NewFile::kCreated:
       return NewFileResult::kCreated;
     case platform::NewFile::kExists:
