@@ -222,6 +222,7 @@ void PageFetch::ReadBody() {
         s_.ReadData(request_, body.data() + before, static_cast<std::uint32_t>(chunk), &read);
     body.resize(before + std::min<std::size_t>(ok ? read : 0, chunk));
     if (!ok || body.size() > kMaxBodyBytes) {
+      body.resize(std::min(body.size(), kMaxBodyBytes));
       SetStatus(713);
       break;
     }
