@@ -12,8 +12,8 @@ namespace gallery {
 // The raw fetcher's service on libcurl. Handles live in this object; one object serves one fetch.
 // The request goes over http (https with the secure flag) to exactly the host and port given to
 // InternetConnect, port 0 meaning the scheme's default. Without the no-cookies flag it uses the
-// process's in-memory cookie store. Limits the original service left to its defaults are set
-// here: 60 s to connect, 30 s without any data moving.
+// process's in-memory cookie store. Nothing waits forever: 60 s to connect, 30 s without any
+// data moving, and five times that in all.
 class CurlWinInetService final : public WinInetService {
  public:
   static constexpr std::chrono::milliseconds kConnectTimeout{60000};
