@@ -55,3 +55,14 @@ fresh_home() {
   mkdir -p "$HOME/Desktop"
   unset XDG_CONFIG_HOME
 }
+
+# Closes the program's window with Ctrl+Q and fails unless the program ($app) then exits with
+# status 0 within ten seconds.
+quit_and_expect_success() {
+  xdotool windowfocus "$window" key ctrl+q
+  wait_for "! kill -0 $app 2>/dev/null" 10 || fail "program did not exit"
+  local status=0
+  wait "$app" || status=$?
+  app=
+  [ "$status" -eq 0 ] || fail "exit status $status"
+}

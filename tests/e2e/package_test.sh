@@ -33,10 +33,5 @@ QT_QPA_PLATFORM=xcb "$work/root/usr/bin/gallery-browser" >"$work/app.log" 2>&1 &
 app=$!
 wait_for "[ \$(grep -c '^pictures /10001-' '$work/site.log') -ge 17 ]" 30 || fail "pictures not fetched"
 find_window
-xdotool windowfocus "$window" key ctrl+q
-wait_for "! kill -0 $app 2>/dev/null" 10 || fail "installed program did not exit"
-status=0
-wait "$app" || status=$?
-app=
-[ "$status" -eq 0 ] || fail "exit status $status"
+quit_and_expect_success
 echo "package: 3 passed, 0 failed"

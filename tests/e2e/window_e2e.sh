@@ -31,10 +31,5 @@ xdotool mousemove --window "$window" 824 532 click 1
 wait_for "grep -q '^site /gexing/10002.html' '$work/site.log'" 15 || fail "next album not asked for"
 wait_for "[ \$(grep -c '^pictures /10002-' '$work/site.log') -ge 17 ]" 30 || fail "next pictures"
 
-xdotool windowfocus "$window" key ctrl+q
-wait_for "! kill -0 $app 2>/dev/null" 10 || fail "program did not exit"
-status=0
-wait "$app" || status=$?
-app=
-[ "$status" -eq 0 ] || fail "exit status $status"
+quit_and_expect_success
 echo "end-to-end: 2 passed, 0 failed"
