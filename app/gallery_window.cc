@@ -90,6 +90,12 @@ void GalleryWindow::BuildControls() {
   next_->setGeometry(776, 512, 96, 40);
   connect(next_, &QPushButton::clicked, this, [this] { NextAlbum(*this); });
 
+  // Left and Right step like the two buttons. A button's own shortcut fires only while the
+  // button is enabled, and, being a window shortcut, leaves the combo box the keys it uses
+  // (Up, Down, Page Up/Down, Home, End, typing) and an open drop-down list all of its keys.
+  previous_->setShortcut(Qt::Key_Left);
+  next_->setShortcut(Qt::Key_Right);
+
   // Ctrl+Q closes the window like the window manager's close button does.
   auto* quit = new QShortcut(QKeySequence::Quit, this);
   connect(quit, &QShortcut::activated, this, &QWidget::close);

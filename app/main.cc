@@ -3,12 +3,17 @@
 #include <QApplication>
 #include <QIcon>
 #include <cstdlib>
+#include <optional>
 
 #include "app/gallery_state.h"
 #include "app/gallery_window.h"
+#include "app/startup.h"
 #include "platform/qt_event_pump.h"
 
 int main(int argc, char** argv) {
+  // Options, configuration and the display are settled before QApplication exists: it would abort
+  // the process without a display, and help, the version and refusals need none.
+  if (const std::optional<int> status = gallery::PrepareStart(argc, argv)) return *status;
   // Workers are never waited for: the process ends as soon as the window closes, without
   // running static destructors that a still-running worker might need.
   std::at_quick_exit(gallery::ReleaseGlobals);

@@ -8,7 +8,7 @@ namespace {
 std::mutex siteMutex;
 
 GallerySite& CurrentSite() {
-  static GallerySite site{GALLERY_SITE_ROOT, GALLERY_PICTURE_ROOT};
+  static GallerySite site = BuildTimeSite();
   return site;
 }
 
@@ -19,10 +19,14 @@ GallerySite Site() {
   return CurrentSite();
 }
 
-void SetSiteForTesting(GallerySite site) {
+void SetSite(GallerySite site) {
   std::lock_guard<std::mutex> lock(siteMutex);
   CurrentSite() = std::move(site);
 }
+
+void SetSiteForTesting(GallerySite site) { SetSite(std::move(site)); }
+
+GallerySite BuildTimeSite() { return {GALLERY_SITE_ROOT, GALLERY_PICTURE_ROOT}; }
 
 Text FirstListPageUrl() { return Site().siteRoot + "/gexingqqziyuan/touxiang/"; }
 

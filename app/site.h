@@ -11,9 +11,15 @@ struct GallerySite {
   Text pictureRoot;  // scheme, host and trailing slash of the picture server
 };
 
-// The site fixed at build time (GALLERY_SITE_ROOT, GALLERY_PICTURE_ROOT), unless tests replaced it.
+// The site the program browses: the build-time one (BuildTimeSite) until start-up chose
+// another with SetSite.
 [[nodiscard]] GallerySite Site();
+void SetSite(GallerySite site);
 void SetSiteForTesting(GallerySite site);
+
+// The site given when the program was built (GALLERY_SITE_ROOT, GALLERY_PICTURE_ROOT), as
+// written there; start-up checks and normalises it like any other value.
+[[nodiscard]] GallerySite BuildTimeSite();
 
 // Album links on list pages: prefix, id, suffix on one line.
 inline constexpr char kAlbumLinkPrefix[] = "<li> <a href=\"/gexing/";

@@ -1,0 +1,44 @@
+#pragma once
+
+// The user's configuration file: lines "site-root = URL" and "picture-root = URL", blank lines,
+// and comment lines starting with "#". Read without Qt, so it can be checked before any window.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace gallery {
+
+// A value from the file and the line it was on, for messages that point at it.
+struct ConfigValue {
+  std::string value;
+  int line = 0;
+};
+
+struct ConfigFile {
+  std::string path;
+  std::optional<ConfigValue> siteRoot;
+  std::optional<ConfigValue> pictureRoot;
+};
+
+// The file, or the one-line reason it cannot be used ("PATH:LINE: ..." or "cannot read PATH:
+// ..."). A file that does not exist is an empty ConfigFile, not an error.
+struct ConfigRead {
+  ConfigFile file;
+  std::string error;
+};
+
+// $XDG_CONFIG_HOME/gallery-browser/gallery-browser.conf, or $HOME/.config/… when XDG_CONFIG_HOME
+// is unset, empty or relative (the XDG rule); "" when neither gives an absolute folder.
+// ConfigFilePath(nullptr, "/home/a") is "/home/a/.config/gallery-browser/gallery-browser.conf".
+[[nodiscard]] std::string ConfigFilePath(const char* xdgConfigHome, const char* home);
+
+// Parses the text of the file at `path`. Keys and values are trimmed of spaces and tabs; an
+// unknown key, a key given twice, or a line without "=" is an error naming the line.
+// ParseConfigText("site-root = http://a\n", "f").file.siteRoot->value is "http://a".
+[[nodiscard]] ConfigRead ParseConfigText(std::string_view text, const std::string& path);
+
+// Reads and parses the file at `path`; "" or a missing file gives an empty ConfigFile.
+[[nodiscard]] ConfigRead ReadConfigFile(const std::string& path);
+
+}  // namespace gallery

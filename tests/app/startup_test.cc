@@ -1,0 +1,289 @@
+// What the program settles before any window: site roots, the configuration file, which source
+// wins, the command line and the display check.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/command_line.h"
+#include "app/config_file.h"
+#include "app/display_check.h"
+#include "app/site_choice.h"
+#include "app/site_roots.h"
+#include "tests/scoped_temp_dir.h"
+
+namespace gallery {
+namespace {
+
+constexpr char kNotHttp[] = "is not an http or https address";
+constexpr char kNotRoot[] =
+    "must be only a scheme and a host, with an optional port (no path, query or user)";
+
+TEST(SiteRootsTest, AcceptedAddressesAreNormalised) {
+  struct Case {
+    const char* in;
+    const char* site;
+    const char* picture;
+  } cases[] = {
+      {"http://127.0.0.1:8765", "http://127.0.0.1:8765", "http://127.0.0.1:8765/"},
+      {"http://127.0.0.1:8765/", "http://127.0.0.1:8765", "http://127.0.0.1:8765/"},
+      {"HTTPS://Gallery.Example/", "https://gallery.example", "https://gallery.example/"},
+      // A port is part of where the site is; only the scheme's default one says nothing.
+      {"http://gallery.example:80", "http://gallery.example", "http://gallery.example/"},
+      {"https://gallery.example:443/", "https://gallery.example", "https://gallery.example/"},
+      {"https://gallery.example:80", "https://gallery.example:80", "https://gallery.example:80/"},
+      {"http://[::1]:9000", "http://[::1]:9000", "http://[::1]:9000/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in);
+    const RootCheck site = NormaliseSiteRoot(c.in);
+    const RootCheck picture = NormalisePictureRoot(c.in);
+    EXPECT_EQ(site.error, "");
+    EXPECT_EQ(site.value, c.site);
+    EXPECT_EQ(picture.error, "");
+    EXPECT_EQ(picture.value, c.picture);
+  }
+}
+
+TEST(SiteRootsTest, RefusedAddressesSayWhy) {
+  struct Case {
+    const char* in;
+    const char* error;
+  } cases[] = {
+      {"", kNotHttp},
+      {"gallery.example", kNotHttp},  // no scheme is guessed
+      {"ftp://gallery.example", kNotHttp},
+      {"file:///etc/passwd", kNotHttp},
+      {"http://", kNotHttp},
+      {"http://gallery example", kNotHttp},
+      {"http://gallery.example:99999", kNotHttp},
+      {"http://gallery.example/gexing/", kNotRoot},  // the program appends its own paths
+      {"http://gallery.example/?page=1", kNotRoot},
+      {"http://gallery.example/#top", kNotRoot},
+      {"http://user:secret@gallery.example", kNotRoot},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(NormaliseSiteRoot(c.in).error, c.error);
+    EXPECT_EQ(NormalisePictureRoot(c.in).error, c.error);
+    EXPECT_EQ(NormaliseSiteRoot(c.in).value, "");
+  }
+}
+
+TEST(ConfigFileTest, PathFollowsXdgRules) {
+  const std::string tail = "/gallery-browser/gallery-browser.conf";
+  EXPECT_EQ(ConfigFilePath("/x/conf", "/home/a"), "/x/conf" + tail);
+  EXPECT_EQ(ConfigFilePath(nullptr, "/home/a"), "/home/a/.config" + tail);
+  EXPECT_EQ(ConfigFilePath("", "/home/a"), "/home/a/.config" + tail);
+  EXPECT_EQ(ConfigFilePath("relative", "/home/a"), "/home/a/.config" + tail);  // ignored
+  EXPECT_EQ(ConfigFilePath(nullptr, nullptr), "");
+}
+
+TEST(ConfigFileTest, ParsesKeysCommentsAndLineEnds) {
+  const ConfigRead read = ParseConfigText(
+      "# my gallery\r\n\r\n  site-root\t=  https://g.example  \r\npicture-root=https://p.example/",
+      "f.conf");
+  EXPECT_EQ(read.error, "");
+  ASSERT_TRUE(read.file.siteRoot && read.file.pictureRoot);
+  EXPECT_EQ(read.file.siteRoot->value, "https://g.example");
+  EXPECT_EQ(read.file.siteRoot->line, 3);
+  EXPECT_EQ(read.file.pictureRoot->value, "https://p.example/");
+  EXPECT_EQ(read.file.pictureRoot->line, 4);
+  EXPECT_FALSE(ParseConfigText("", "f.conf").file.siteRoot);
+}
+
+TEST(ConfigFileTest, MalformedLinesNameFileAndLine) {
+  struct Case {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"site-root = http://a\nsite_root = http://b\n",
+       "f.conf:2: unknown key \"site_root\" (known keys: site-root, picture-root)"},
+      {"\nsite-root http://a\n",
+       "f.conf:2: expected \"site-root = URL\" or \"picture-root = URL\""},
+      {"= http://a\n", "f.conf:1: expected \"site-root = URL\" or \"picture-root = URL\""},
+      {"picture-root = http://a/\npicture-root = http://b/\n",
+       "f.conf:2: picture-root is already set on line 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ParseConfigText(c.text, "f.conf").error, c.error);
+  }
+}
+
+TEST(ConfigFileTest, ReadsRealFiles) {
+  testing::ScopedTempDir dir;
+  const std::string path = dir.path() + "/gallery-browser.conf";
+  // A missing file is simply no configuration.
+  EXPECT_EQ(ReadConfigFile(path).error, "");
+  EXPECT_FALSE(ReadConfigFile(path).file.siteRoot);
+  EXPECT_EQ(ReadConfigFile(dir.path() + "/no/such/folder/x.conf").error, "");
+
+  std::ofstream(path) << "site-root = http://a.example\n";
+  EXPECT_EQ(ReadConfigFile(path).file.siteRoot->value, "http://a.example");
+
+  // A folder where the file should be cannot be read, whoever runs the test.
+  const std::string folder = dir.path() + "/folder.conf";
+  std::filesystem::create_directory(folder);
+  EXPECT_EQ(ReadConfigFile(folder).error, "cannot read " + folder + ": Is a directory");
+
+  std::ofstream(path, std::ios::binary) << std::string("site-root = http://a\0b\n", 23);
+  EXPECT_EQ(ReadConfigFile(path).error, path + ": not a text file");
+}
+
+TEST(ConfigFileTest, UnreadableFileIsAnError) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
+  testing::ScopedTempDir dir;
+  const std::string path = dir.path() + "/gallery-browser.conf";
+  std::ofstream(path) << "site-root = http://a.example\n";
+  chmod(path.c_str(), 0);
+  EXPECT_EQ(ReadConfigFile(path).error, "cannot read " + path + ": Permission denied");
+}
+
+ConfigFile FileWith(std::optional<std::string> site, std::optional<std::string> picture) {
+  ConfigFile file;
+  file.path = "/c/g.conf";
+  if (site) file.siteRoot = ConfigValue{*site, 2};
+  if (picture) file.pictureRoot = ConfigValue{*picture, 5};
+  return file;
+}
+
+TEST(SiteChoiceTest, FlagWinsOverFileOverDefault) {
+  const GallerySite defaults{"http://127.0.0.1:8765", "http://127.0.0.1:8766/"};
+  const std::string flag = "http://flag.example", file = "http://file.example";
+  struct Case {
+    const char* name;
+    std::optional<std::string> flag, file;
+    const char* site;
+    const char* picture;
+  } cases[] = {
+      {"default", {}, {}, "http://127.0.0.1:8765", "http://127.0.0.1:8766/"},
+      {"file", {}, file, "http://file.example", "http://file.example/"},
+      {"flag", flag, {}, "http://flag.example", "http://flag.example/"},
+      {"flag and file", flag, file, "http://flag.example", "http://flag.example/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SiteChoice choice = ChooseSite({c.flag, c.flag}, FileWith(c.file, c.file), defaults);
+    EXPECT_EQ(choice.error, "");
+    EXPECT_EQ(choice.site.siteRoot, Text(c.site));
+    EXPECT_EQ(choice.site.pictureRoot, Text(c.picture));
+  }
+  // Each root on its own: the site from the flag, the pictures from the file.
+  const SiteChoice mixed = ChooseSite({flag, {}}, FileWith({}, "https://p.example"), defaults);
+  EXPECT_EQ(mixed.site.siteRoot, Text("http://flag.example"));
+  EXPECT_EQ(mixed.site.pictureRoot, Text("https://p.example/"));
+}
+
+TEST(SiteChoiceTest, BadValuesNameTheirSource) {
+  const GallerySite defaults{"http://127.0.0.1:8765", "http://127.0.0.1:8766/"};
+  struct Case {
+    SiteFlags flags;
+    ConfigFile file;
+    GallerySite defaults;
+    std::string error;
+  } cases[] = {
+      {{"ftp://a", {}},
+       FileWith({}, {}),
+       defaults,
+       "--site-root \"ftp://a\" " + std::string(kNotHttp)},
+      {{{}, "http://p/x"},
+       FileWith({}, {}),
+       defaults,
+       "--picture-root \"http://p/x\" " + std::string(kNotRoot)},
+      // Checked even though the flag would win: the file is wrong and should be fixed.
+      {{"http://ok", {}},
+       FileWith("gopher://a", {}),
+       defaults,
+       "/c/g.conf:2: site-root \"gopher://a\" " + std::string(kNotHttp)},
+      {{}, FileWith({}, ""), defaults, "/c/g.conf:5: picture-root \"\" " + std::string(kNotHttp)},
+      {{},
+       FileWith({}, {}),
+       {"127.0.0.1", "http://p/"},
+       "built-in site-root \"127.0.0.1\" " + std::string(kNotHttp)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    const SiteChoice choice = ChooseSite(c.flags, c.file, c.defaults);
+    EXPECT_EQ(choice.error, c.error);
+    EXPECT_EQ(choice.site.siteRoot, Text());
+  }
+}
+
+TEST(CommandLineTest, OptionsHelpVersionAndRefusals) {
+  using Action = CommandLine::Action;
+  const CommandLine both =
+      ParseCommandLine({"gallery-browser", "--site-root", "http://a", "--picture-root=http://b/"});
+  EXPECT_EQ(both.action, Action::kRun);
+  EXPECT_EQ(both.flags.siteRoot, "http://a");
+  EXPECT_EQ(both.flags.pictureRoot, "http://b/");
+  const CommandLine none = ParseCommandLine({"gallery-browser"});
+  EXPECT_EQ(none.action, Action::kRun);
+  EXPECT_FALSE(none.flags.siteRoot || none.flags.pictureRoot);
+
+  const CommandLine help = ParseCommandLine({"gallery-browser", "--help"});
+  EXPECT_EQ(help.action, Action::kHelp);
+  EXPECT_NE(help.text.find("Usage: gallery-browser [options]"), std::string::npos);
+  EXPECT_NE(help.text.find("--site-root <URL>"), std::string::npos);
+  EXPECT_NE(help.text.find("--picture-root <URL>"), std::string::npos);
+  EXPECT_NE(help.text.find("gallery-browser.conf"), std::string::npos);
+  const CommandLine version = ParseCommandLine({"gallery-browser", "--version"});
+  EXPECT_EQ(version.action, Action::kVersion);
+  EXPECT_EQ(version.text, "gallery-browser " GALLERY_VERSION "\n");
+
+  struct Case {
+    std::vector<std::string> args;
+    const char* error;
+  } refused[] = {
+      {{"gallery-browser", "--site-root"}, "Missing value after '--site-root' (see --help)"},
+      {{"gallery-browser", "--sight-root=x"}, "Unknown option 'sight-root' (see --help)"},
+      {{"gallery-browser", "http://a"}, "unexpected argument \"http://a\" (see --help)"},
+      {{"gallery-browser", "--help-all"}, "Unknown option 'help-all' (see --help)"},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.error);
+    const CommandLine line = ParseCommandLine(c.args);
+    EXPECT_EQ(line.action, Action::kRefuse);
+    EXPECT_EQ(line.text, c.error);
+  }
+}
+
+TEST(DisplayCheckTest, ProbesOnlyWhatQtWouldUse) {
+  struct Case {
+    const char* name;
+    DisplayEnv env;
+    bool xUp, waylandUp;
+    bool want;
+  } cases[] = {
+      {"nothing at all", {"", "", "", "/run/user/0"}, true, true, false},
+      {"X server up", {"", ":5", "", ""}, true, false, true},
+      {"DISPLAY set, no server", {"", ":5", "", ""}, false, false, false},
+      {"compositor up", {"", "", "wayland-1", "/run/user/0"}, false, true, true},
+      {"compositor named, none there", {"", "", "wayland-1", "/run/user/0"}, false, false, false},
+      {"offscreen needs nothing", {"offscreen", "", "", ""}, false, false, true},
+      {"xcb asked, only Wayland up", {"xcb", ":5", "wayland-1", "/r"}, false, true, false},
+      {"fallback list", {"wayland;xcb", ":5", "", "/r"}, true, false, true},
+      {"xcb with options", {"xcb:nograb", ":5", "", ""}, true, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> probed;
+    DisplayProbes probes{[&](const std::string& d) {
+                           probed.push_back("x " + d);
+                           return c.xUp;
+                         },
+                         [&](const std::string& path) {
+                           probed.push_back("wayland " + path);
+                           return c.waylandUp;
+                         }};
+    EXPECT_EQ(DisplayAvailable(c.env, probes), c.want);
+    for (const std::string& p : probed) {
+      EXPECT_TRUE(p == "x " + c.env.display || p.rfind("wayland /", 0) == 0) << p;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace gallery
