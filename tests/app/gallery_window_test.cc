@@ -1,5 +1,5 @@
-// The window's widgets on Qt's offscreen platform: geometry, names, the start-up state, and a
-// press on a picture box saving its bytes.
+// The window's widgets on Qt's offscreen platform: geometry, names, the start-up state, a press
+// on a picture box saving its bytes, and the arrow keys.
 
 #include "app/gallery_window.h"
 
@@ -27,6 +27,17 @@ QRect Geometry(GalleryWindow& window, const char* name) {
   return child ? child->geometry() : QRect();
 }
 
+// Handles events until done() holds; false if it still does not after ten seconds.
+template <typename Fn>
+bool WaitUntil(Fn done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return true;
+}
+
 class GalleryWindowTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -39,6 +50,18 @@ class GalleryWindowTest : public ::testing::Test {
     (void)app;
   }
   void SetUp() override { ResetGlobalsForTesting(); }
+
+  // Shows the window with three albums in the drop-down and makes it the active window, as
+  // keyboard shortcuts need. The album-index worker that activation starts finds an empty list
+  // page and adds nothing.
+  void ShowWithAlbums(GalleryWindow& window) {
+    StoreListPage(Text());
+    for (const char* id : {"a", "b", "c"}) window.AddComboItem(id);
+    window.SetButtonDisabled(Button::kPrevious, true);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  }
 
   testing::TestSite site_;  // serves nothing: the start-up worker finds no album
 };
@@ -125,6 +148,49 @@ TEST_F(GalleryWindowTest, WorkerCallsAreCarriedOutOnTheWindowThread) {
   QCoreApplication::processEvents();
   EXPECT_EQ(window.findChild<QComboBox*>("组合框1")->count(), 1);
   EXPECT_EQ(window.GetPicture(3), Bytes(std::string("x")));
+}
+
+}  // namespace
+}  // namespace gallery
+
+namespace gallery {
+namespace {
+
+TEST_F(GalleryWindowTest, ArrowKeysStepLikeTheButtonsWhileTheyAreEnabled) {
+  GalleryWindow window;
+  ShowWithAlbums(window);
+  auto* previous = window.findChild<QPushButton*>("按钮1");
+  // A focused button would otherwise take the arrows to move the focus.
+  window.findChild<QPushButton*>("按钮2")->setFocus();
+  // Left while "上一页" is greyed out does nothing; Right does what "下一页" does: from no
+  // selection to the second album, which is asked for.
+  QTest::keyClick(&window, Qt::Key_Left);
+  QTest::keyClick(&window, Qt::Key_Right);
+  ASSERT_TRUE(WaitUntil([&] { return site_.Count("/gexing/b.html") == 1; }));
+  EXPECT_EQ(window.GetCurrentItem(), 1);
+  EXPECT_TRUE(previous->isEnabled());
+  QTest::keyClick(&window, Qt::Key_Left);
+  ASSERT_TRUE(WaitUntil([&] { return site_.Count("/gexing/a.html") == 1; }));
+  EXPECT_EQ(window.GetCurrentItem(), 0);
+  // Nothing else was asked for: the first Left had no effect.
+  EXPECT_EQ(site_.Targets(), (std::vector<std::string>{"/gexing/b.html", "/gexing/a.html"}));
+}
+
+TEST_F(GalleryWindowTest, FocusedComboBoxKeepsItsKeys) {
+  GalleryWindow window;
+  ShowWithAlbums(window);
+  auto* combo = window.findChild<QComboBox*>("组合框1");
+  combo->setFocus();
+  QTest::keyClick(combo, Qt::Key_Down);
+  EXPECT_EQ(combo->currentIndex(), 0);
+  QTest::keyClick(combo, Qt::Key_End);
+  EXPECT_EQ(combo->currentIndex(), 2);
+  QTest::keyClick(combo, Qt::Key_Up);
+  EXPECT_EQ(combo->currentIndex(), 1);
+  // Only the Right arrow steps an album: from the selected second album to the third.
+  QTest::keyClick(combo, Qt::Key_Right);
+  ASSERT_TRUE(WaitUntil([&] { return site_.Count("/gexing/c.html") == 1; }));
+  EXPECT_EQ(site_.Targets(), std::vector<std::string>{"/gexing/c.html"});
 }
 
 }  // namespace
