@@ -1,17 +1,24 @@
-// gallery-demo-site: a stand-in for the gallery site and its picture server on 127.0.0.1, at the
-// two addresses the program was built with (GALLERY_SITE_ROOT, GALLERY_PICTURE_ROOT). Runs until
-// it gets SIGINT or SIGTERM.
+// gallery-demo-site: a stand-in for the gallery site and its picture server on 127.0.0.1. By
+// default on the ports of the addresses the program was built with (GALLERY_SITE_ROOT,
+// GALLERY_PICTURE_ROOT); --site-port and --picture-port choose others, 0 any free one. Once both
+// listen it prints the line
+//   gallery-demo-site: site http://127.0.0.1:PORT, pictures http://127.0.0.1:PORT/
+// with the ports it got, and runs until it gets SIGINT or SIGTERM.
 //
 // Four album-list pages of 25 albums each (page 3 in UTF-8, the others in GBK declaring gb2312);
 // album pages with 19 picture sources, of which some have a source off the picture server, fewer
 // sources, or a PNG; pictures drawn on request.
+//
+// Usage: gallery-demo-site [--site-port N] [--picture-port M] [--log] [--slow-pictures]
 
 #include <signal.h>
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <tuple>
 
 #include "text/gbk_literal.h"
 #include "tools/demo_pictures.h"
@@ -29,7 +36,48 @@ int PortOf(const std::string& root) {
   return colon == std::string::npos ? 80 : std::atoi(root.c_str() + colon + 1);
 }
 
-std::string PictureRoot() { return GALLERY_PICTURE_ROOT; }
+// The picture server's address as album pages write it; set once its port is known.
+std::string& PictureRoot() {
+  static std::string root;
+  return root;
+}
+
+struct Options {
+  int sitePort = PortOf(GALLERY_SITE_ROOT);
+  int picturePort = PortOf(GALLERY_PICTURE_ROOT);
+  bool log = false;
+  bool slowPictures = false;
+};
+
+bool ParsePort(const char* text, int& port) {
+  const std::string_view s(text);
+  const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), port);
+  return error == std::errc() && end == s.data() + s.size() && port >= 0 && port <= 65535;
+}
+
+// False, after a message on stderr, when the command line is not one this program takes.
+bool ParseOptions(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--log") {
+      options.log = true;
+    } else if (arg == "--slow-pictures") {
+      options.slowPictures = true;
+    } else if ((arg == "--site-port" || arg == "--picture-port") && i + 1 < argc) {
+      if (!ParsePort(argv[++i], arg == "--site-port" ? options.sitePort : options.picturePort)) {
+        std::fprintf(stderr, "gallery-demo-site: %s wants a port from 0 to 65535, not \"%s\"\n",
+                     arg.c_str(), argv[i]);
+        return false;
+      }
+    } else {
+      std::fprintf(stderr,
+                   "usage: gallery-demo-site [--site-port N] [--picture-port M] [--log] "
+                   "[--slow-pictures]\n");
+      return false;
+    }
+  }
+  return true;
+}
 
 // Page N's HTML in UTF-8; converted to GBK unless it is the UTF-8 page.
 std::string ListPageUtf8(int page, bool utf8) {
@@ -99,19 +147,15 @@ Reply Picture(const RecordedRequest& r) {
 
 int main(int argc, char** argv) {
   using namespace gallery;
-  bool log = false;
-  bool slowPictures = false;
-  for (int i = 1; i < argc; ++i) {
-    log |= std::string(argv[i]) == "--log";
-    slowPictures |= std::string(argv[i]) == "--slow-pictures";
-  }
-  const auto logged = [log, slowPictures](const char* server, LoopbackServer::Handler handler) {
-    return [log, slowPictures, server, handler](const RecordedRequest& r) {
+  Options options;
+  if (!ParseOptions(argc, argv, options)) return 2;
+  const auto logged = [options](const char* server, LoopbackServer::Handler handler) {
+    return [options, server, handler](const RecordedRequest& r) {
       Reply reply = handler(r);
-      if (slowPictures && std::string(server) == "pictures") {
+      if (options.slowPictures && std::string(server) == "pictures") {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
       }
-      if (log) {
+      if (options.log) {
         std::printf("%s %s\n", server, r.target.c_str());
         std::fflush(stdout);
       }
@@ -124,14 +168,22 @@ int main(int argc, char** argv) {
   sigaddset(&stop, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stop, nullptr);  // before the server threads start
 
-  LoopbackServer site(logged("site", SitePage), PortOf(GALLERY_SITE_ROOT));
-  LoopbackServer pictures(logged("pictures", Picture), PortOf(GALLERY_PICTURE_ROOT));
-  if (site.port() == 0 || pictures.port() == 0) {
-    std::fprintf(stderr, "gallery-demo-site: ports %d and %d must be free on 127.0.0.1\n",
-                 PortOf(GALLERY_SITE_ROOT), PortOf(GALLERY_PICTURE_ROOT));
-    return 1;
+  LoopbackServer pictures(logged("pictures", Picture), options.picturePort);
+  PictureRoot() = pictures.Url("/");  // before the site can serve an album page
+  LoopbackServer site(logged("site", SitePage), options.sitePort);
+  for (const auto& [server, asked, option] :
+       {std::tuple(&site, options.sitePort, "--site-port"),
+        std::tuple(&pictures, options.picturePort, "--picture-port")}) {
+    if (server->port() == 0) {
+      std::fprintf(stderr,
+                   "gallery-demo-site: port %d is taken on 127.0.0.1 (choose another with %s; 0 "
+                   "picks a free one)\n",
+                   asked, option);
+      return 1;
+    }
   }
-  std::printf("gallery-demo-site: site %s, pictures %s\n", GALLERY_SITE_ROOT, GALLERY_PICTURE_ROOT);
+  std::printf("gallery-demo-site: site %s, pictures %s\n", site.Url("").c_str(),
+              pictures.Url("/").c_str());
   std::fflush(stdout);
   int signal = 0;
   sigwait(&stop, &signal);

@@ -9,19 +9,13 @@ source "$(dirname "$0")/../tests/e2e/lib.sh"
 
 shoot() {  # scale output
   local scale=$1 out=$2
-  local display=":$((500 + RANDOM % 300))"
-  Xvfb "$display" -screen 0 "$((1040 * scale))x$((760 * scale))x24" -nolisten tcp >/dev/null 2>&1 &
-  local xvfb=$!
-  export DISPLAY=$display
-  wait_for "xdotool getdisplaygeometry >/dev/null 2>&1" 10 || fail "Xvfb did not start"
+  start_xvfb "$((1040 * scale))x$((760 * scale))x24"
   : >"$work/site.log"
-  QT_SCALE_FACTOR=$scale QT_QPA_PLATFORM=xcb "$build/app/gallery-browser" >"$work/app.log" 2>&1 &
-  app=$!
-  wait_for "[ \$(grep -c '^pictures /10001-' '$work/site.log') -ge 17 ]" 30 || fail "no pictures"
-  sleep 1
+  QT_SCALE_FACTOR=$scale start_app
+  wait_for_pictures "$scale"
   "$build/tools/grab-screen" "$out" $((50 * scale)) $((50 * scale)) $((938 * scale)) $((646 * scale))
-  kill "$app" "$xvfb"
-  wait "$app" "$xvfb" 2>/dev/null || true
+  kill "$app"
+  wait "$app" 2>/dev/null || true
   app=
   echo "saved $out"
 }

@@ -14,9 +14,8 @@ fresh_home
 
 for run in $(seq 1 "$runs"); do
   : >"$work/site.log"
-  QT_QPA_PLATFORM=xcb "$build/app/gallery-browser" >"$work/app.log" 2>&1 &
-  app=$!
-  wait_for "grep -q '^pictures ' '$work/site.log'" 20 || fail "run $run: no download started"
+  start_app "${site_options[@]}"
+  wait_for "grep -q '^pictures ' '$work/site.log'" 30 || fail "run $run: no download started"
   find_window
   # On odd runs a click on "下一页" puts a page download and then picture downloads on the window
   # thread as well.

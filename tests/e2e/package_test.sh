@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the .deb, unpacks it into a scratch root, checks what it installs and declares, and runs
-# the installed program against the installed demo site under Xvfb until it shows the first album.
+# the installed program against the installed demo site, on ports of its own, under Xvfb until it
+# shows the first album. The site's roots are given on the command line; the configuration file
+# names another site, which the command line must win over.
 # Usage: package_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -24,14 +26,21 @@ for package in libqt6widgets6 qt6-qpa-plugins libcurl4 libpcre2-16-0 libjpeg62-t
   [[ "$depends" == *"$package"* ]] || fail "Depends lacks $package: $depends"
 done
 
+# Without a display: the version is the package's, and help names the options.
+version=$(env -u DISPLAY -u WAYLAND_DISPLAY "$work/root/usr/bin/gallery-browser" --version) ||
+  fail "--version failed"
+[ "$version" = "gallery-browser $(dpkg-deb -f "$deb" Version)" ] || fail "version: $version"
+env -u DISPLAY -u WAYLAND_DISPLAY "$work/root/usr/bin/gallery-browser" --help |
+  grep -q -- '--picture-root <URL>' || fail "--help lacks --picture-root"
+
 start_xvfb
-"$work/root/usr/bin/gallery-demo-site" --log >>"$work/site.log" 2>&1 &
-pids+=($!)
-wait_for "grep -q 'gallery-demo-site: site' '$work/site.log'" 10 || fail "installed demo site did not start"
+site_program="$work/root/usr/bin/gallery-demo-site" start_site
 fresh_home
-QT_QPA_PLATFORM=xcb "$work/root/usr/bin/gallery-browser" >"$work/app.log" 2>&1 &
-app=$!
-wait_for "[ \$(grep -c '^pictures /10001-' '$work/site.log') -ge 17 ]" 30 || fail "pictures not fetched"
+# Nothing listens on the discard port; the pictures can only come from the roots given below.
+printf 'site-root = http://127.0.0.1:9\npicture-root = http://127.0.0.1:9/\n' \
+  >"$HOME/.config/gallery-browser/gallery-browser.conf"
+app_program="$work/root/usr/bin/gallery-browser" start_app "${site_options[@]}"
+wait_for "[ \$(grep -c '^pictures /10001-' '$work/site.log') -ge 17 ]" 60 || fail "pictures not fetched"
 find_window
 quit_and_expect_success
-echo "package: 3 passed, 0 failed"
+echo "package: 5 passed, 0 failed"

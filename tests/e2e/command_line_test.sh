@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# The real program's command line and configuration file, in a terminal without a display: help
+# and the version, then each kind of refusal with its one line on stderr and its exit status. A
+# start with good values gets as far as the display check, which says it needs a display.
+# Usage: command_line_test.sh BUILD_DIR
+set -uo pipefail
+build=$1
+source "$(dirname "$0")/lib.sh"
+
+program=$build/app/gallery-browser
+conf_dir=$work/config/gallery-browser
+conf=$conf_dir/gallery-browser.conf
+mkdir -p "$conf_dir" "$work/home"
+passed=0
+
+# Runs the program with the given arguments, no display and the scratch configuration folder.
+run() {
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME="$work/home" \
+    XDG_CONFIG_HOME="$work/config" "$program" "$@" >"$work/out" 2>"$work/err"
+}
+
+# expect NAME STATUS STDERR_LINE ARGS...: the exit status and stderr, which must be exactly that
+# one line.
+expect() {
+  local name=$1 status=$2 line=$3 got=0
+  shift 3
+  run "$@" || got=$?
+  [ "$got" -eq "$status" ] || fail "$name: exit status $got, not $status; stderr: $(cat "$work/err")"
+  [ "$(cat "$work/err")" = "$line" ] || fail "$name: stderr was: $(cat "$work/err")"
+  [ "$(wc -l <"$work/err")" -eq 1 ] || fail "$name: not one line on stderr"
+  passed=$((passed + 1))
+}
+
+# Help and the version, on stdout, status 0.
+run --help || fail "--help: exit status $?"
+grep -q -- '--site-root <URL>' "$work/out" && grep -q -- '--picture-root <URL>' "$work/out" ||
+  fail "--help lacks the options: $(cat "$work/out")"
+run --version || fail "--version: exit status $?"
+[[ "$(cat "$work/out")" =~ ^gallery-browser\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "--version: $(cat "$work/out")"
+passed=$((passed + 2))
+
+no_display="gallery-browser: needs a graphical display (X11 or Wayland) and found none: run it in a desktop session, or set DISPLAY or WAYLAND_DISPLAY"
+not_http="is not an http or https address"
+not_root="must be only a scheme and a host, with an optional port (no path, query or user)"
+
+# Options.           name                status  stderr                                     arguments
+expect "no display"  1 "$no_display"
+expect "good roots"  1 "$no_display" --site-root https://g.example:8443/ --picture-root=http://p.example
+expect "scheme"      2 "gallery-browser: --site-root \"ftp://g.example\" $not_http" --site-root ftp://g.example
+expect "no scheme"   2 "gallery-browser: --picture-root \"p.example\" $not_http" --picture-root p.example
+expect "path"        2 "gallery-browser: --site-root \"http://g.example/gexing/\" $not_root" --site-root http://g.example/gexing/
+expect "bad port"    2 "gallery-browser: --site-root \"http://g.example:70000\" $not_http" --site-root http://g.example:70000
+expect "empty"       2 "gallery-browser: --picture-root \"\" $not_http" --picture-root ""
+expect "no value"    2 "gallery-browser: Missing value after '--site-root' (see --help)" --site-root
+expect "unknown"     2 "gallery-browser: Unknown option 'site' (see --help)" --site http://g.example
+expect "argument"    2 "gallery-browser: unexpected argument \"http://g.example\" (see --help)" http://g.example
+
+# The configuration file.
+printf '# mine\nsite-root = https://g.example\npicture-root = https://p.example/\n' >"$conf"
+expect "good file"   1 "$no_display"
+printf 'site-root = https://g.example\nsite_root = https://g.example\n' >"$conf"
+expect "unknown key" 2 "gallery-browser: $conf:2: unknown key \"site_root\" (known keys: site-root, picture-root)"
+printf 'site-root https://g.example\n' >"$conf"
+expect "no ="        2 "gallery-browser: $conf:1: expected \"site-root = URL\" or \"picture-root = URL\""
+printf '\npicture-root = gopher://p.example/\n' >"$conf"
+expect "file value"  2 "gallery-browser: $conf:2: picture-root \"gopher://p.example/\" $not_http"
+# A bad file is refused even when the command line gives both roots.
+expect "overridden"  2 "gallery-browser: $conf:2: picture-root \"gopher://p.example/\" $not_http" \
+  --site-root http://g.example --picture-root http://p.example
+printf 'site-root = http://a.example\nsite-root = http://b.example\n' >"$conf"
+expect "twice"       2 "gallery-browser: $conf:2: site-root is already set on line 1"
+rm "$conf" && mkdir "$conf"
+expect "unreadable"  2 "gallery-browser: cannot read $conf: Is a directory"
+rmdir "$conf"
+expect "no file"     1 "$no_display"
+
+# Without XDG_CONFIG_HOME the file is looked for in ~/.config.
+mkdir -p "$work/home/.config/gallery-browser"
+printf 'colour = blue\n' >"$work/home/.config/gallery-browser/gallery-browser.conf"
+got=0
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_CONFIG_HOME HOME="$work/home" \
+  "$program" 2>"$work/err" || got=$?
+[ "$got" -eq 2 ] && grep -q "^gallery-browser: $work/home/.config/gallery-browser/gallery-browser.conf:1: unknown key \"colour\"" "$work/err" ||
+  fail "~/.config: status $got, $(cat "$work/err")"
+passed=$((passed + 1))
+
+# A DISPLAY that names no X server is no display either; Qt would abort there. Xvfb -displayfd
+# never picks a number this high, so no test's server can be there.
+got=0
+env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:59999 HOME="$work/home" \
+  XDG_CONFIG_HOME="$work/config" "$program" 2>"$work/err" || got=$?
+[ "$got" -eq 1 ] && [ "$(cat "$work/err")" = "$no_display" ] || fail "unreachable DISPLAY: status $got, $(cat "$work/err")"
+passed=$((passed + 1))
+
+echo "command line: $passed passed, 0 failed"
