@@ -12,6 +12,8 @@
 namespace gallery {
 namespace {
 
+xcb_connection_t* heldConnection = nullptr;  // the X probe's connection, see RealDisplayProbes
+
 std::string Env(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
@@ -54,6 +56,11 @@ bool DisplayAvailable(const DisplayEnv& env, const DisplayProbes& probes) {
   return false;
 }
 
+void CloseDisplayProbe() {
+  if (heldConnection != nullptr) xcb_disconnect(heldConnection);
+  heldConnection = nullptr;
+}
+
 DisplayEnv ProcessDisplayEnv() {
   return {Env("QT_QPA_PLATFORM"), Env("DISPLAY"), Env("WAYLAND_DISPLAY"), Env("XDG_RUNTIME_DIR")};
 }
@@ -64,9 +71,15 @@ DisplayProbes RealDisplayProbes() {
     // xcb_connect() returns a connection object even on failure; it must be freed with
     // xcb_disconnect() either way.
     xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
-    const bool ok = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    return ok;
+    if (xcb_connection_has_error(connection) != 0) {
+      xcb_disconnect(connection);
+      return false;
+    }
+    // Kept open until Qt has its own connection: an X server with no other client resets when
+    // the last one leaves, and refuses connections while it does (Xvfb does so by default).
+    CloseDisplayProbe();
+    heldConnection = connection;
+    return true;
   };
   probes.wayland = [](const std::string& socketPath) {
     sockaddr_un address{};

@@ -28,8 +28,10 @@ struct DisplayProbes {
 // DisplayAvailable({"", "", "", ""}, probes) is false without calling any probe.
 [[nodiscard]] bool DisplayAvailable(const DisplayEnv& env, const DisplayProbes& probes);
 
-// The environment of this process, and probes that really connect.
+// The environment of this process, and probes that really connect. A successful X probe keeps
+// its connection open until CloseDisplayProbe(), to be called once QApplication has connected.
 [[nodiscard]] DisplayEnv ProcessDisplayEnv();
 [[nodiscard]] DisplayProbes RealDisplayProbes();
+void CloseDisplayProbe();
 
 }  // namespace gallery

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "app/display_check.h"
 #include "app/gallery_state.h"
 #include "app/gallery_window.h"
 #include "app/startup.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
   // while it is inside it, so a close request would wait for the download to end.
   qputenv("QT_NO_GLIB", "1");
   QApplication app(argc, argv);
+  gallery::CloseDisplayProbe();  // Qt is connected now
   QApplication::setApplicationName("gallery-browser");
   QApplication::setDesktopFileName("gallery-browser");  // ties the window to its desktop entry
   QApplication::setWindowIcon(QIcon(":/gallery-browser.png"));

@@ -42,7 +42,10 @@ start_xvfb() {
   local size=${1:-1024x768x24} fifo number=
   fifo=$(mktemp -u "$work/xvfb-fifo.XXXXXX")
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp 3>"$fifo" >>"$work/xvfb.log" 2>&1 &
+  # -noreset: by default the server resets when its last client leaves and refuses connections
+  # while it does, so a program connecting just after a check (xdotool) had disconnected could
+  # fail.
+  Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp -noreset 3>"$fifo" >>"$work/xvfb.log" 2>&1 &
   pids+=($!)
   # A read of the pipe ends with the number, or at end of file if Xvfb gave up, or at the deadline.
   read -r -t 30 number <"$fifo" || true
