@@ -108,8 +108,9 @@ void MapUnmappedPairs(GbkTables& t) {
 
 std::unique_ptr<GbkTables> BuildTables() {
   auto tables = std::make_unique<GbkTables>();
-  for (int b = 1; b < 0x80; ++b)
+  for (int b = 1; b < 0x80; ++b) {
     Map(*tables, static_cast<std::uint16_t>(b), static_cast<char16_t>(b));
+  }
   const iconv_t cd = iconv_open(kUtf16, "CP936");
   if (cd != reinterpret_cast<iconv_t>(-1)) {
     MapFromIconv(*tables, cd);
