@@ -96,6 +96,7 @@ constexpr PageEncoding kEncodings[] = {
     {"UTF-16LE", PageDecoder::kIconv, "UTF-16LE"},
     {"x-user-defined", PageDecoder::kNone, nullptr},
 };
+static_assert(std::size(kEncodings) == kUserDefined + 1, "one entry per Encoding, in its order");
 
 struct Label {
   const char* label;
