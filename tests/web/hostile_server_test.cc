@@ -68,7 +68,11 @@ TEST(HostileServerTest, EndlessSlowBodyEnds) {
   EXPECT_EQ(status, Text("200 OK"));  // the failed read's message gives way to the status line
   EXPECT_EQ(body.view().substr(0, 6), "<html>");
   EXPECT_GT(body.size(), 6u);
-  EXPECT_EQ(QuickRawFetch("/slow").view().substr(0, 6), "<html>");
+  // The same one-second limits as the page fetch above: with half a second a loaded machine can
+  // leave the fetching thread unscheduled for longer than the limit before the first byte.
+  CurlWinInetService service;
+  service.SetTimeoutsForTesting(std::chrono::seconds(1), std::chrono::seconds(1));
+  EXPECT_EQ(WinInetFetch(service, Url("/slow"), {}).view().substr(0, 6), "<html>");
 }
 
 TEST(HostileServerTest, LargeHeaderBlocks) {
