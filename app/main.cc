@@ -10,8 +10,11 @@
 #include "app/gallery_window.h"
 #include "app/startup.h"
 #include "platform/qt_event_pump.h"
+#include "web/curl_global.h"
 
 int main(int argc, char** argv) {
+  // libcurl is set up here, before any thread starts, and stays until the process ends.
+  const gallery::CurlGlobal curl;
   // Options, configuration and the display are settled before QApplication exists: it would abort
   // the process without a display, and help, the version and refusals need none.
   if (const std::optional<int> status = gallery::PrepareStart(argc, argv)) return *status;

@@ -16,7 +16,8 @@ namespace {
 
 Reply Hostile(const RecordedRequest& r) {
   if (r.target == "/slow") {
-    return Reply{"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n<html>", 0, 20};
+    // An endless body dripping slower than a byte a second: below the speed floor, so stalled.
+    return Reply{"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n<html>", 0, 2500};
   }
   if (r.target == "/big-headers") {
     std::vector<std::string> headers;
@@ -68,11 +69,7 @@ TEST(HostileServerTest, EndlessSlowBodyEnds) {
   EXPECT_EQ(status, Text("200 OK"));  // the failed read's message gives way to the status line
   EXPECT_EQ(body.view().substr(0, 6), "<html>");
   EXPECT_GT(body.size(), 6u);
-  // The same one-second limits as the page fetch above: with half a second a loaded machine can
-  // leave the fetching thread unscheduled for longer than the limit before the first byte.
-  CurlWinInetService service;
-  service.SetTimeoutsForTesting(std::chrono::seconds(1), std::chrono::seconds(1));
-  EXPECT_EQ(WinInetFetch(service, Url("/slow"), {}).view().substr(0, 6), "<html>");
+  EXPECT_EQ(QuickRawFetch("/slow").view().substr(0, 6), "<html>");
 }
 
 TEST(HostileServerTest, LargeHeaderBlocks) {
