@@ -15,6 +15,7 @@ Text& StoredListPage() {
   return page;
 }
 int albumsViewed = 0;
+ListPaging paging;
 
 }  // namespace
 
@@ -34,12 +35,14 @@ Text ListPageText() {
   return StoredListPage();
 }
 
-void WaitForFirstListPage(std::chrono::milliseconds limit) {
+void WaitForFirstListPage() {
   std::unique_lock<std::mutex> lock(listPageMutex);
-  listPageStored.wait_for(lock, limit, [] { return anyListPageStored; });
+  listPageStored.wait(lock, [] { return anyListPageStored; });
 }
 
 int& AlbumsViewed() { return albumsViewed; }
+
+ListPaging& Paging() { return paging; }
 
 void ReleaseGlobals() { StoreListPage(Text()); }
 
@@ -48,6 +51,7 @@ void ResetGlobalsForTesting() {
   StoredListPage() = Text();
   anyListPageStored = false;
   albumsViewed = 0;
+  paging = ListPaging();
 }
 
 }  // namespace gallery
