@@ -2,8 +2,8 @@
 
 #include "app/album_display.h"
 #include "app/gallery_state.h"
-#include "app/site.h"
 #include "app/page_extraction.h"
+#include "app/site.h"
 #include "web/url_helpers.h"
 #include "web/winhttp_fetch.h"
 

@@ -7,8 +7,10 @@
 namespace gallery {
 namespace {
 
-std::mutex listPageMutex;
-std::condition_variable listPageStored;
+// Never destroyed: an index run may still wait for the first list page when the process ends,
+// and destroying a condition variable with a waiter blocks for ever.
+std::mutex& listPageMutex = *new std::mutex;
+std::condition_variable& listPageStored = *new std::condition_variable;
 bool anyListPageStored = false;
 Text& StoredListPage() {
   static Text page;

@@ -13,10 +13,10 @@
 #include <QTimer>
 
 #include "app/album_index.h"
+#include "app/gallery_state.h"
 #include "app/navigation.h"
 #include "app/picture_box.h"
 #include "app/picture_decoder.h"
-#include "app/gallery_state.h"
 #include "app/saving.h"
 #include "platform/codepage.h"
 #include "text/threads.h"
@@ -52,7 +52,7 @@ QString SaveMessage(const SaveOutcome& outcome, const QString& path) {
     case SaveOutcome::Kind::kSaved:
       return QString::fromUtf8("已存到桌面\n") + QFileInfo(path).fileName();
     case SaveOutcome::Kind::kNoFolder:
-      return QString::fromUtf8("未能保存:\n桌面文件夹不可用");
+      return QString::fromUtf8("未能保存:\n无法使用桌面");
     case SaveOutcome::Kind::kWriteFailed:
       return QString::fromUtf8("未能保存:\n无法写入桌面");
     case SaveOutcome::Kind::kNoFreeName:

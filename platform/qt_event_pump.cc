@@ -78,6 +78,10 @@ class InputDeferrer : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (!waiting || !IsUserInput(*event) || IsQuitShortcut(*event)) return false;
+    // Window-system input reaches the window first, which routes it to the widget under the
+    // pointer or with the focus. It is kept on the widget's side of that routing: handed to the
+    // window again later it would not reach the widget.
+    if (watched->isWindowType()) return false;
     queue_.push_back({watched, std::unique_ptr<QEvent>(event->clone())});
     return true;
   }

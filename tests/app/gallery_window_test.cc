@@ -14,11 +14,13 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "app/gallery_state.h"
 #include "app/picture_box.h"
 #include "platform/qt_event_pump.h"
+#include "tests/app/scoped_no_file_growth.h"
 #include "tests/app/test_site.h"
 #include "tests/scoped_temp_dir.h"
 
@@ -128,23 +130,42 @@ TEST_F(GalleryWindowTest, PressOnABoxSavesItsBytesAndSaysWhere) {
   EXPECT_EQ(label->text().toStdString(), "已存到桌面\n" + names[0]);
   EXPECT_EQ(label->toolTip().toStdString(), home.path() + "/Desktop/" + names[0]);
   EXPECT_EQ(label->geometry(), QRect(408, 512, 96, 40));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return label->text() == QString::fromUtf8("单击图片下载"); },
-                              20000));
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return label->text() == QString::fromUtf8("单击图片下载"); }, 20000));
 }
 
-// A desktop folder that cannot be named in GBK: nothing is saved, and the label says so.
+// A press that cannot save writes nothing, and the label says why.
 TEST_F(GalleryWindowTest, PressThatCannotSaveSaysWhy) {
-  testing::ScopedTempDir home;
-  testing::ScopedEnv homeEnv("HOME", home.path());
-  testing::ScopedEnv configEnv("XDG_CONFIG_HOME", home.path());
-  testing::WriteFile(home.path() + "/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/바탕 화면\"\n");
-  GalleryWindow window;
-  QTest::mouseClick(window.findChild<PictureBox*>("图片框2"), Qt::LeftButton);
-  EXPECT_EQ(window.findChild<QLabel*>("标签1")->text().toStdString(),
-            "未能保存:\n桌面文件夹不可用");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home.path()),
-                          std::filesystem::directory_iterator()),
-            1);  // user-dirs.dirs alone
+  struct Case {
+    const char* name;
+    const char* userDirs;
+    bool noFileGrowth;
+    const char* want;
+  } cases[] = {
+      {"folder name not in GBK", "XDG_DESKTOP_DIR=\"$HOME/바탕 화면\"\n", false,
+       "未能保存:\n无法使用桌面"},
+      {"write fails", "", true, "未能保存:\n无法写入桌面"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::ScopedTempDir home;
+    testing::ScopedEnv homeEnv("HOME", home.path());
+    testing::ScopedEnv configEnv("XDG_CONFIG_HOME", home.path());
+    testing::WriteFile(home.path() + "/user-dirs.dirs", c.userDirs);
+    GalleryWindow window;
+    window.SetPicture(2, Bytes(std::string("picture")));
+    {
+      std::optional<testing::ScopedNoFileGrowth> limit;
+      if (c.noFileGrowth) limit.emplace();
+      QTest::mouseClick(window.findChild<PictureBox*>("图片框2"), Qt::LeftButton);
+    }
+    EXPECT_EQ(window.findChild<QLabel*>("标签1")->text().toStdString(), c.want);
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(home.path())) {
+      if (e.is_regular_file()) files.push_back(e.path().filename().string());
+    }
+    EXPECT_EQ(files, std::vector<std::string>{"user-dirs.dirs"});
+  }
 }
 
 // Calls from a worker thread arrive on the window thread.
@@ -184,6 +205,7 @@ TEST_F(GalleryWindowTest, InputDuringPictureDownloadsIsHandledAfterwardsInOrder)
   site_.SetPictureDelay(150);
   GalleryWindow window;
   for (const char* id : {"1", "2", "3"}) window.AddComboItem(id);
+  window.winId();  // a window for the window system's input to arrive at
   auto* next = window.findChild<QPushButton*>("按钮2");
   auto* box = window.findChild<PictureBox*>("图片框2");
   int album3AskedAtPress = -1;
@@ -198,8 +220,9 @@ TEST_F(GalleryWindowTest, InputDuringPictureDownloadsIsHandledAfterwardsInOrder)
     injected = true;  // album 2's pictures are downloading on the window thread
     const QCursor* cursor = QGuiApplication::overrideCursor();
     cursors.push_back(cursor ? cursor->shape() : Qt::ArrowCursor);
-    QTest::mouseClick(next, Qt::LeftButton);
-    QTest::mouseClick(box, Qt::LeftButton);
+    // Through the window, as input from the window system comes.
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, next->geometry().center());
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, box->geometry().center());
   });
   poll.start(5);
   QTest::mouseClick(next, Qt::LeftButton);  // returns when album 2 is shown

@@ -1,9 +1,6 @@
 #include "app/saving.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -11,6 +8,7 @@
 
 #include "app/headless_controls.h"
 #include "platform/codepage.h"
+#include "tests/app/scoped_no_file_growth.h"
 #include "tests/scoped_temp_dir.h"
 
 namespace gallery {
@@ -18,6 +16,7 @@ namespace {
 
 using testing::ReadFile;
 using testing::ScopedEnv;
+using testing::ScopedNoFileGrowth;
 using testing::ScopedTempDir;
 
 // A home whose desktop folder has the Chinese name a Chinese desktop session gives it.
@@ -136,27 +135,6 @@ TEST(SavingFolderTest, MissingDesktopFolderIsMadeWithParents) {
   }
 }
 
-// A file size limit of 0 makes every non-empty write fail, even for root (with SIGXFSZ ignored
-// the write returns EFBIG), like a full disk.
-class ScopedNoFileGrowth {
- public:
-  ScopedNoFileGrowth() {
-    getrlimit(RLIMIT_FSIZE, &old_);
-    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
-    rlimit none = old_;
-    none.rlim_cur = 0;
-    setrlimit(RLIMIT_FSIZE, &none);
-  }
-  ~ScopedNoFileGrowth() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    signal(SIGXFSZ, oldHandler_);
-  }
-
- private:
-  rlimit old_{};
-  sighandler_t oldHandler_{};
-};
-
 // Whatever goes wrong, nothing is written anywhere: not in the home, not in the working folder.
 TEST(SavingFolderTest, FailuresWriteNothingAnywhere) {
   struct Case {
@@ -195,8 +173,8 @@ TEST(SavingFolderTest, FailuresWriteNothingAnywhere) {
     EXPECT_EQ(outcome.kind, c.want);
     EXPECT_EQ(FilesUnder(work.path()), std::vector<std::string>{"user-dirs.dirs"});
     const std::vector<std::string> inHome = FilesUnder(home.path());
-    EXPECT_EQ(inHome, c.desktopIsAFile ? std::vector<std::string>{"Desktop"}
-                                       : std::vector<std::string>{});
+    EXPECT_EQ(inHome,
+              c.desktopIsAFile ? std::vector<std::string>{"Desktop"} : std::vector<std::string>{});
   }
 }
 
