@@ -16,7 +16,6 @@ class QTimer;
 namespace gallery {
 
 class PictureBox;
-struct SaveOutcome;
 
 // The program's one window: seventeen picture boxes, the album drop-down 组合框1, the buttons
 // 按钮1 "上一页" and 按钮2 "下一页", and the label 标签1. It only renders and forwards input; the

@@ -245,6 +245,18 @@ namespace {
 
 // The window is activated, and starts an index run, while the start-up worker still fetches the
 // first list page: that run must index the page once it is stored, not find nothing.
+// The start-up worker's first list page does not arrive (the connection is dropped): the index
+// run that waits for it ends as soon as that fetch has, with nothing to add.
+TEST_F(AlbumLogicTest, FirstIndexRunEndsWhenTheFirstListPageFails) {
+  LoopbackServer dropping([](const RecordedRequest&) { return Reply{}; });
+  SetSiteForTesting({Text(dropping.Url("")), Text(dropping.Url("/pics/"))});
+  std::thread early([this] { LoadAlbumIndex(controls_); });
+  LoadStartupAlbum(controls_);
+  early.join();
+  EXPECT_TRUE(controls_.ComboItems().empty());
+  EXPECT_EQ(ListPageText(), Text());
+}
+
 TEST_F(AlbumLogicTest, FirstIndexRunWaitsForTheFirstListPage) {
   std::thread early([this] { LoadAlbumIndex(controls_); });
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
