@@ -7,8 +7,11 @@
 #include "app/gallery_state.h"
 #include "app/gallery_window.h"
 #include "platform/qt_event_pump.h"
+#include "web/curl_global.h"
 
 int main(int argc, char** argv) {
+  // libcurl is set up here, before any thread starts, and stays until the process ends.
+  const gallery::CurlGlobal curl;
   // Workers are never waited for: the process ends as soon as the window closes, without
   // running static destructors that a still-running worker might need.
   std::at_quick_exit(gallery::ReleaseGlobals);

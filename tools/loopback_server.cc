@@ -2,7 +2,10 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
 #include <poll.h>
+#include <signal.h>
 #include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -12,12 +15,72 @@
 namespace gallery {
 namespace {
 
-bool ReadRequest(int fd, RecordedRequest* request) {
+// One accepted connection, plain or TLS; closes the socket when it goes.
+class Channel {
+ public:
+  Channel(int fd, SSL_CTX* tls) : fd_(fd) {
+    if (tls && (ssl_ = SSL_new(tls)) != nullptr) SSL_set_fd(ssl_, fd);
+  }
+  ~Channel() {
+    if (ssl_) {
+      if (handshakeDone_) SSL_shutdown(ssl_);  // close_notify, not waiting for the peer's
+      SSL_free(ssl_);
+    }
+    ::close(fd_);
+  }
+  Channel(const Channel&) = delete;
+  Channel& operator=(const Channel&) = delete;
+
+  // False when a TLS client gave up on the handshake (for example it rejected the certificate).
+  bool Open(bool secure) {
+    if (!secure) return true;
+    handshakeDone_ = ssl_ && SSL_accept(ssl_) == 1;
+    return handshakeDone_;
+  }
+  ssize_t Recv(char* buffer, std::size_t size) {
+    if (!ssl_) return ::recv(fd_, buffer, size, 0);
+    const int n = SSL_read(ssl_, buffer, static_cast<int>(size));
+    return n > 0 ? n : -1;
+  }
+  ssize_t Send(const char* data, std::size_t size) {
+    if (!ssl_) return ::send(fd_, data, size, MSG_NOSIGNAL);
+    const int n = SSL_write(ssl_, data, static_cast<int>(size));
+    return n > 0 ? n : -1;
+  }
+
+ private:
+  int fd_;
+  SSL* ssl_ = nullptr;
+  bool handshakeDone_ = false;
+};
+
+SSL_CTX* ServerContext(const TlsIdentity& tls) {
+  SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
+  if (!ctx) return nullptr;
+  BIO* certBio = BIO_new_mem_buf(tls.certificatePem.data(), -1);
+  BIO* keyBio = BIO_new_mem_buf(tls.keyPem.data(), -1);
+  X509* cert = certBio ? PEM_read_bio_X509(certBio, nullptr, nullptr, nullptr) : nullptr;
+  EVP_PKEY* key = keyBio ? PEM_read_bio_PrivateKey(keyBio, nullptr, nullptr, nullptr) : nullptr;
+  const bool ok = cert && key && SSL_CTX_use_certificate(ctx, cert) == 1 &&
+                  SSL_CTX_use_PrivateKey(ctx, key) == 1 && SSL_CTX_check_private_key(ctx) == 1;
+  X509_free(cert);
+  EVP_PKEY_free(key);
+  BIO_free(certBio);
+  BIO_free(keyBio);
+  if (!ok) {
+    SSL_CTX_free(ctx);
+    return nullptr;
+  }
+  SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
+  return ctx;
+}
+
+bool ReadRequest(Channel& channel, RecordedRequest* request) {
   std::string data;
   char buffer[4096];
   std::size_t headerEnd = std::string::npos;
   while ((headerEnd = data.find("\r\n\r\n")) == std::string::npos) {
-    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    const ssize_t n = channel.Recv(buffer, sizeof buffer);
     if (n <= 0) return false;
     data.append(buffer, static_cast<std::size_t>(n));
   }
@@ -43,17 +106,17 @@ bool ReadRequest(int fd, RecordedRequest* request) {
   }
   request->body = data.substr(headerEnd + 4);
   while (request->body.size() < contentLength) {
-    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    const ssize_t n = channel.Recv(buffer, sizeof buffer);
     if (n <= 0) return false;
     request->body.append(buffer, static_cast<std::size_t>(n));
   }
   return true;
 }
 
-void SendAll(int fd, const std::string& data) {
+void SendAll(Channel& channel, const std::string& data) {
   std::size_t sent = 0;
   while (sent < data.size()) {
-    const ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+    const ssize_t n = channel.Send(data.data() + sent, data.size() - sent);
     if (n <= 0) return;
     sent += static_cast<std::size_t>(n);
   }
@@ -92,6 +155,19 @@ Reply MakeReply(const std::string& status, const std::vector<std::string>& heade
 }
 
 LoopbackServer::LoopbackServer(Handler handler, int port) : handler_(std::move(handler)) {
+  Listen(port);
+}
+
+LoopbackServer::LoopbackServer(Handler handler, const TlsIdentity& tls, int port)
+    : handler_(std::move(handler)), tls_(ServerContext(tls)) {
+  if (tls_) {
+    Listen(port);
+  } else {
+    acceptor_ = std::thread([] {});  // nothing to accept; the destructor still joins
+  }
+}
+
+void LoopbackServer::Listen(int port) {
   listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   const int reuse = 1;
   ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
@@ -111,13 +187,14 @@ LoopbackServer::LoopbackServer(Handler handler, int port) : handler_(std::move(h
 LoopbackServer::~LoopbackServer() {
   stopping_ = true;
   acceptor_.join();
-  ::close(listenFd_);
+  if (listenFd_ >= 0) ::close(listenFd_);
   std::unique_lock<std::mutex> lock(mutex_);
   connectionsDone_.wait(lock, [this] { return activeConnections_ == 0; });
+  SSL_CTX_free(tls_);
 }
 
 std::string LoopbackServer::Url(const std::string& path) const {
-  return "http://127.0.0.1:" + std::to_string(port_) + path;
+  return (tls_ ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port_) + path;
 }
 
 std::vector<RecordedRequest> LoopbackServer::requests() const {
@@ -145,15 +222,25 @@ void LoopbackServer::AcceptLoop() {
 }
 
 void LoopbackServer::Serve(int fd) {
+  // A client that hangs up makes a write raise SIGPIPE; OpenSSL writes without MSG_NOSIGNAL, so
+  // the signal is held back on this thread and the write fails with EPIPE instead.
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+  Channel channel(fd, tls_);
   RecordedRequest request;
-  if (ReadRequest(fd, &request)) {
+  if (channel.Open(tls_ != nullptr) && ReadRequest(channel, &request)) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       requests_.push_back(request);
     }
     const Reply reply = handler_(request);
-    SendAll(fd, reply.raw);
-    while (reply.trickleMs > 0 && !stopping_ && ::send(fd, "x", 1, MSG_NOSIGNAL) == 1) {
+    SendAll(channel, reply.raw);
+    for (int sent = 0;
+         reply.trickleMs > 0 && !stopping_ &&
+         (reply.trickleBytes == 0 || sent < reply.trickleBytes) && channel.Send("x", 1) == 1;
+         ++sent) {
       std::this_thread::sleep_for(std::chrono::milliseconds(reply.trickleMs));
     }
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(reply.holdMs);
@@ -161,7 +248,6 @@ void LoopbackServer::Serve(int fd) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   }
-  ::close(fd);
 }
 
 }  // namespace gallery

@@ -13,14 +13,8 @@ void UnlockShare(CURL*, curl_lock_data data, void*) { shareLocks[data].unlock();
 
 }  // namespace
 
-void EnsureCurlInitialized() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 CURLSH* SharedCookieStore() {
   static CURLSH* const share = [] {
-    EnsureCurlInitialized();
     CURLSH* s = curl_share_init();
     if (s) {
       curl_share_setopt(s, CURLSHOPT_LOCKFUNC, LockShare);

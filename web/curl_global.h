@@ -4,8 +4,21 @@
 
 namespace gallery {
 
-// Initialises libcurl once per process; every libcurl user calls this before its first handle.
-void EnsureCurlInitialized();
+// libcurl for the whole process: made once at the top of main, before any thread starts, and
+// kept until main returns (libcurl's rule for curl_global_init and curl_global_cleanup).
+class CurlGlobal {
+ public:
+  CurlGlobal() : ok_(curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK) {}
+  ~CurlGlobal() {
+    if (ok_) curl_global_cleanup();
+  }
+  CurlGlobal(const CurlGlobal&) = delete;
+  CurlGlobal& operator=(const CurlGlobal&) = delete;
+  [[nodiscard]] bool ok() const { return ok_; }
+
+ private:
+  bool ok_;
+};
 
 // The process's in-memory cookie store shared by raw fetches that carry no cookie text of their
 // own, safe across threads. It lives as long as the process and is never written to disk.
