@@ -24,8 +24,6 @@ void SetSite(GallerySite site) {
   CurrentSite() = std::move(site);
 }
 
-void SetSiteForTesting(GallerySite site) { SetSite(std::move(site)); }
-
 GallerySite BuildTimeSite() { return {GALLERY_SITE_ROOT, GALLERY_PICTURE_ROOT}; }
 
 Text FirstListPageUrl() { return Site().siteRoot + "/gexingqqziyuan/touxiang/"; }

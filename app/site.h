@@ -2,6 +2,8 @@
 
 // The gallery site the program browses: where its pages are and what marks the values in them.
 
+#include <utility>
+
 #include "text/text.h"
 
 namespace gallery {
@@ -11,11 +13,11 @@ struct GallerySite {
   Text pictureRoot;  // scheme, host and trailing slash of the picture server
 };
 
-// The site the program browses: the build-time one (BuildTimeSite) until start-up chose
-// another with SetSite.
+// The site the program browses: the build-time one (BuildTimeSite) until replaced.
 [[nodiscard]] GallerySite Site();
+// Replaces the site, before any worker starts (the start-up checks) or between tests.
 void SetSite(GallerySite site);
-void SetSiteForTesting(GallerySite site);
+inline void SetSiteForTesting(GallerySite site) { SetSite(std::move(site)); }
 
 // The site given when the program was built (GALLERY_SITE_ROOT, GALLERY_PICTURE_ROOT), as
 // written there; start-up checks and normalises it like any other value.
