@@ -12,8 +12,8 @@
 namespace gallery {
 namespace {
 
-bool ReadRequest(int fd, RecordedRequest* request) {
-  std::string data;
+// Reads one request from fd; data holds what was received beyond the requests before it.
+bool ReadRequest(int fd, std::string& data, RecordedRequest* request) {
   char buffer[4096];
   std::size_t headerEnd = std::string::npos;
   while ((headerEnd = data.find("\r\n\r\n")) == std::string::npos) {
@@ -41,12 +41,14 @@ bool ReadRequest(int fd, RecordedRequest* request) {
       contentLength = std::stoul(line.substr(15));
     }
   }
-  request->body = data.substr(headerEnd + 4);
-  while (request->body.size() < contentLength) {
+  data.erase(0, headerEnd + 4);
+  while (data.size() < contentLength) {
     const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
     if (n <= 0) return false;
-    request->body.append(buffer, static_cast<std::size_t>(n));
+    data.append(buffer, static_cast<std::size_t>(n));
   }
+  request->body = data.substr(0, contentLength);
+  data.erase(0, contentLength);
   return true;
 }
 
@@ -87,8 +89,8 @@ Reply MakeReply(const std::string& status, const std::vector<std::string>& heade
                 const std::string& body) {
   std::string raw = "HTTP/1.1 " + status + "\r\n";
   for (const std::string& h : headers) raw += h + "\r\n";
-  raw += "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
-  return Reply{raw + body, 0};
+  raw += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+  return Reply{raw + body, 0, 0, true};
 }
 
 LoopbackServer::LoopbackServer(Handler handler, int port) : handler_(std::move(handler)) {
@@ -113,6 +115,8 @@ LoopbackServer::~LoopbackServer() {
   acceptor_.join();
   ::close(listenFd_);
   std::unique_lock<std::mutex> lock(mutex_);
+  // Connections waiting for a further request would wait for ever.
+  for (const auto& [fd, idle] : open_) ::shutdown(fd, SHUT_RDWR);
   connectionsDone_.wait(lock, [this] { return activeConnections_ == 0; });
 }
 
@@ -125,33 +129,64 @@ std::vector<RecordedRequest> LoopbackServer::requests() const {
   return requests_;
 }
 
+void LoopbackServer::CloseIdleConnections() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (const auto& [fd, idle] : open_) {
+    if (idle) ::shutdown(fd, SHUT_RDWR);
+  }
+}
+
 void LoopbackServer::AcceptLoop() {
   while (!stopping_ && port_ != 0) {
     pollfd p{listenFd_, POLLIN, 0};
     if (::poll(&p, 1, 20) <= 0) continue;
     const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;
+    int id = 0;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       ++activeConnections_;
+      id = ++connectionsAccepted_;
+      open_[fd] = false;
     }
-    std::thread([this, fd] {
-      Serve(fd);
+    std::thread([this, fd, id] {
+      Serve(fd, id);
       std::lock_guard<std::mutex> lock(mutex_);
+      open_.erase(fd);
+      ::close(fd);  // under the lock, so no shutdown can reach a socket number used again
       --activeConnections_;
       connectionsDone_.notify_all();
     }).detach();
   }
 }
 
-void LoopbackServer::Serve(int fd) {
-  RecordedRequest request;
-  if (ReadRequest(fd, &request)) {
+void LoopbackServer::SetIdle(int fd, bool idle) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  open_[fd] = idle;
+}
+
+void LoopbackServer::Delay(bool firstReply) const {
+  const int roundTrips = firstReply ? 2 : 1;  // the TCP handshake before the first reply
+  const int ms = roundTripMs_ * roundTrips;
+  if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void LoopbackServer::Serve(int fd, int id) {
+  std::string received;
+  for (int replies = 0; !stopping_; ++replies) {
+    RecordedRequest request;
+    SetIdle(fd, true);
+    const bool got = ReadRequest(fd, received, &request);
+    SetIdle(fd, false);
+    if (!got) return;
+    request.connection = id;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       requests_.push_back(request);
     }
+    if (replies > 0 && idleMode_ == IdleConnections::kCloseOnNextRequest) return;
     const Reply reply = handler_(request);
+    Delay(replies == 0);
     SendAll(fd, reply.raw);
     while (reply.trickleMs > 0 && !stopping_ && ::send(fd, "x", 1, MSG_NOSIGNAL) == 1) {
       std::this_thread::sleep_for(std::chrono::milliseconds(reply.trickleMs));
@@ -160,8 +195,9 @@ void LoopbackServer::Serve(int fd) {
     while (!stopping_ && std::chrono::steady_clock::now() < until) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    const bool keep = reply.keepAlive && reply.holdMs == 0 && reply.trickleMs == 0;
+    if (!keep || idleMode_ == IdleConnections::kClose) return;
   }
-  ::close(fd);
 }
 
 }  // namespace gallery

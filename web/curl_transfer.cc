@@ -7,6 +7,7 @@
 
 #include "platform/event_pump.h"
 #include "web/curl_global.h"
+#include "web/curl_share.h"
 
 namespace gallery {
 namespace {
@@ -34,13 +35,14 @@ CurlTransfer::~CurlTransfer() {
   // libcurl's rule: an easy handle leaves its multi handle before either is cleaned up.
   if (added_) curl_multi_remove_handle(multi_, easy_);
   if (easy_) curl_easy_cleanup(easy_);
-  if (multi_) curl_multi_cleanup(multi_);
   curl_slist_free_all(headers_);
 }
 
 bool CurlTransfer::Start() {
   easy_ = curl_easy_init();
-  multi_ = curl_multi_init();
+  // A multi handle from the process's pool: it may hold an open connection to the host.
+  lentMulti_.emplace(OriginOf(request_.url));
+  multi_ = lentMulti_->get();
   if (!easy_ || !multi_ || !Configure()) return false;
   if (curl_multi_add_handle(multi_, easy_) != CURLM_OK) return false;
   added_ = true;
@@ -72,8 +74,11 @@ bool CurlTransfer::Configure() {
     curl_easy_setopt(easy_, CURLOPT_PASSWORD, r.password.c_str());
     curl_easy_setopt(easy_, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
   }
-  if (r.sharedCookieStore && SharedCookieStore()) {
-    curl_easy_setopt(easy_, CURLOPT_SHARE, SharedCookieStore());
+  // DNS answers and TLS sessions come from the process's share; its cookies only with the
+  // cookie engine on. A pooled connection idle for too long is closed, not reused.
+  curl_easy_setopt(easy_, CURLOPT_SHARE, ProcessCurlShare());
+  curl_easy_setopt(easy_, CURLOPT_MAXAGE_CONN, kMaxIdleSeconds);
+  if (r.sharedCookieStore) {
     curl_easy_setopt(easy_, CURLOPT_COOKIEFILE, "");  // cookie engine on, nothing read from disk
   }
   if (r.verb == "HEAD") {
