@@ -2,7 +2,10 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
 #include <poll.h>
+#include <signal.h>
 #include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -12,12 +15,71 @@
 namespace gallery {
 namespace {
 
-// Reads one request from fd; data holds what was received beyond the requests before it.
-bool ReadRequest(int fd, std::string& data, RecordedRequest* request) {
+// One accepted connection, plain or TLS. The server closes the socket after the channel went.
+class Channel {
+ public:
+  Channel(int fd, SSL_CTX* tls) : fd_(fd) {
+    if (tls && (ssl_ = SSL_new(tls)) != nullptr) SSL_set_fd(ssl_, fd);
+  }
+  ~Channel() {
+    if (ssl_) {
+      if (handshakeDone_) SSL_shutdown(ssl_);  // close_notify, not waiting for the peer's
+      SSL_free(ssl_);
+    }
+  }
+  Channel(const Channel&) = delete;
+  Channel& operator=(const Channel&) = delete;
+
+  // False when a TLS client gave up on the handshake (for example it rejected the certificate).
+  bool Open(bool secure) {
+    if (!secure) return true;
+    handshakeDone_ = ssl_ && SSL_accept(ssl_) == 1;
+    return handshakeDone_;
+  }
+  ssize_t Recv(char* buffer, std::size_t size) {
+    if (!ssl_) return ::recv(fd_, buffer, size, 0);
+    const int n = SSL_read(ssl_, buffer, static_cast<int>(size));
+    return n > 0 ? n : -1;
+  }
+  ssize_t Send(const char* data, std::size_t size) {
+    if (!ssl_) return ::send(fd_, data, size, MSG_NOSIGNAL);
+    const int n = SSL_write(ssl_, data, static_cast<int>(size));
+    return n > 0 ? n : -1;
+  }
+
+ private:
+  int fd_;
+  SSL* ssl_ = nullptr;
+  bool handshakeDone_ = false;
+};
+
+SSL_CTX* ServerContext(const TlsIdentity& tls) {
+  SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
+  if (!ctx) return nullptr;
+  BIO* certBio = BIO_new_mem_buf(tls.certificatePem.data(), -1);
+  BIO* keyBio = BIO_new_mem_buf(tls.keyPem.data(), -1);
+  X509* cert = certBio ? PEM_read_bio_X509(certBio, nullptr, nullptr, nullptr) : nullptr;
+  EVP_PKEY* key = keyBio ? PEM_read_bio_PrivateKey(keyBio, nullptr, nullptr, nullptr) : nullptr;
+  const bool ok = cert && key && SSL_CTX_use_certificate(ctx, cert) == 1 &&
+                  SSL_CTX_use_PrivateKey(ctx, key) == 1 && SSL_CTX_check_private_key(ctx) == 1;
+  X509_free(cert);
+  EVP_PKEY_free(key);
+  BIO_free(certBio);
+  BIO_free(keyBio);
+  if (!ok) {
+    SSL_CTX_free(ctx);
+    return nullptr;
+  }
+  SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
+  return ctx;
+}
+
+// Reads one request; data holds what was received beyond the requests before it.
+bool ReadRequest(Channel& channel, std::string& data, RecordedRequest* request) {
   char buffer[4096];
   std::size_t headerEnd = std::string::npos;
   while ((headerEnd = data.find("\r\n\r\n")) == std::string::npos) {
-    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    const ssize_t n = channel.Recv(buffer, sizeof buffer);
     if (n <= 0) return false;
     data.append(buffer, static_cast<std::size_t>(n));
   }
@@ -43,7 +105,7 @@ bool ReadRequest(int fd, std::string& data, RecordedRequest* request) {
   }
   data.erase(0, headerEnd + 4);
   while (data.size() < contentLength) {
-    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    const ssize_t n = channel.Recv(buffer, sizeof buffer);
     if (n <= 0) return false;
     data.append(buffer, static_cast<std::size_t>(n));
   }
@@ -52,10 +114,10 @@ bool ReadRequest(int fd, std::string& data, RecordedRequest* request) {
   return true;
 }
 
-void SendAll(int fd, const std::string& data) {
+void SendAll(Channel& channel, const std::string& data) {
   std::size_t sent = 0;
   while (sent < data.size()) {
-    const ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+    const ssize_t n = channel.Send(data.data() + sent, data.size() - sent);
     if (n <= 0) return;
     sent += static_cast<std::size_t>(n);
   }
@@ -90,10 +152,25 @@ Reply MakeReply(const std::string& status, const std::vector<std::string>& heade
   std::string raw = "HTTP/1.1 " + status + "\r\n";
   for (const std::string& h : headers) raw += h + "\r\n";
   raw += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
-  return Reply{raw + body, 0, 0, true};
+  Reply reply{raw + body};
+  reply.keepAlive = true;
+  return reply;
 }
 
 LoopbackServer::LoopbackServer(Handler handler, int port) : handler_(std::move(handler)) {
+  Listen(port);
+}
+
+LoopbackServer::LoopbackServer(Handler handler, const TlsIdentity& tls, int port)
+    : handler_(std::move(handler)), tls_(ServerContext(tls)) {
+  if (tls_) {
+    Listen(port);
+  } else {
+    acceptor_ = std::thread([] {});  // nothing to accept; the destructor still joins
+  }
+}
+
+void LoopbackServer::Listen(int port) {
   listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   const int reuse = 1;
   ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
@@ -113,15 +190,16 @@ LoopbackServer::LoopbackServer(Handler handler, int port) : handler_(std::move(h
 LoopbackServer::~LoopbackServer() {
   stopping_ = true;
   acceptor_.join();
-  ::close(listenFd_);
+  if (listenFd_ >= 0) ::close(listenFd_);
   std::unique_lock<std::mutex> lock(mutex_);
   // Connections waiting for a further request would wait for ever.
   for (const auto& [fd, idle] : open_) ::shutdown(fd, SHUT_RDWR);
   connectionsDone_.wait(lock, [this] { return activeConnections_ == 0; });
+  SSL_CTX_free(tls_);
 }
 
 std::string LoopbackServer::Url(const std::string& path) const {
-  return "http://127.0.0.1:" + std::to_string(port_) + path;
+  return (tls_ ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port_) + path;
 }
 
 std::vector<RecordedRequest> LoopbackServer::requests() const {
@@ -153,7 +231,7 @@ void LoopbackServer::AcceptLoop() {
       Serve(fd, id);
       std::lock_guard<std::mutex> lock(mutex_);
       open_.erase(fd);
-      ::close(fd);  // under the lock, so no shutdown can reach a socket number used again
+      ::close(fd);  // under the lock, so no shutdown can reach a socket number given out again
       --activeConnections_;
       connectionsDone_.notify_all();
     }).detach();
@@ -166,17 +244,26 @@ void LoopbackServer::SetIdle(int fd, bool idle) {
 }
 
 void LoopbackServer::Delay(bool firstReply) const {
-  const int roundTrips = firstReply ? 2 : 1;  // the TCP handshake before the first reply
+  // The handshakes before the first reply: TCP's, and TLS's on a secure connection.
+  const int roundTrips = 1 + (firstReply ? 1 + (tls_ ? 1 : 0) : 0);
   const int ms = roundTripMs_ * roundTrips;
   if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 void LoopbackServer::Serve(int fd, int id) {
+  // A client that hangs up makes a write raise SIGPIPE; OpenSSL writes without MSG_NOSIGNAL, so
+  // the signal is held back on this thread and the write fails with EPIPE instead.
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+  Channel channel(fd, tls_);
+  if (!channel.Open(tls_ != nullptr)) return;
   std::string received;
   for (int replies = 0; !stopping_; ++replies) {
     RecordedRequest request;
     SetIdle(fd, true);
-    const bool got = ReadRequest(fd, received, &request);
+    const bool got = ReadRequest(channel, received, &request);
     SetIdle(fd, false);
     if (!got) return;
     request.connection = id;
@@ -187,8 +274,11 @@ void LoopbackServer::Serve(int fd, int id) {
     if (replies > 0 && idleMode_ == IdleConnections::kCloseOnNextRequest) return;
     const Reply reply = handler_(request);
     Delay(replies == 0);
-    SendAll(fd, reply.raw);
-    while (reply.trickleMs > 0 && !stopping_ && ::send(fd, "x", 1, MSG_NOSIGNAL) == 1) {
+    SendAll(channel, reply.raw);
+    for (int sent = 0;
+         reply.trickleMs > 0 && !stopping_ &&
+         (reply.trickleBytes == 0 || sent < reply.trickleBytes) && channel.Send("x", 1) == 1;
+         ++sent) {
       std::this_thread::sleep_for(std::chrono::milliseconds(reply.trickleMs));
     }
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(reply.holdMs);

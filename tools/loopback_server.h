@@ -1,9 +1,10 @@
 #pragma once
 
-// A small HTTP server on 127.0.0.1: one thread per connection, every request recorded, each
-// answered with whatever raw bytes the handler returns. The demo site serves its pages with it;
-// tests use it to misbehave on purpose (never answering, closing in the middle of a body, closing
-// idle connections), and benchmarks to stand in for a distant server (the link model below).
+// A small HTTP server on 127.0.0.1, plain or over TLS: one thread per connection, every request
+// recorded, each answered with whatever raw bytes the handler returns. The demo site serves its
+// pages with it; tests use it to misbehave on purpose (never answering, closing in the middle of
+// a body, closing idle connections), with a TestCa identity to speak https, and benchmarks to
+// stand in for a distant server (the link model below).
 
 #include <atomic>
 #include <chrono>
@@ -14,6 +15,10 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tools/test_ca.h"
+
+struct ssl_ctx_st;  // OpenSSL's SSL_CTX
 
 namespace gallery {
 
@@ -34,6 +39,7 @@ struct Reply {
   int holdMs = 0;          // then the connection stays open this long, silent
   int trickleMs = 0;       // or, when set, one more byte every trickleMs for as long as the client
                            // reads (an endless slow body)
+  int trickleBytes = 0;    // when set, the trickle ends after this many bytes (a slow, whole body)
   bool keepAlive = false;  // the reply is complete and framed: the connection may carry more
 };
 
@@ -66,12 +72,16 @@ class LoopbackServer {
 
   // Listens on port (0: any free port). port() is 0 when the port could not be had.
   explicit LoopbackServer(Handler handler, int port = 0);
+  // The same over TLS with the given certificate and key (see TestCa). port() is 0 when the
+  // identity is unusable.
+  LoopbackServer(Handler handler, const TlsIdentity& tls, int port = 0);
   ~LoopbackServer();
   LoopbackServer(const LoopbackServer&) = delete;
   LoopbackServer& operator=(const LoopbackServer&) = delete;
 
   [[nodiscard]] int port() const { return port_; }
-  // "http://127.0.0.1:<port>" + path.
+  [[nodiscard]] bool secure() const { return tls_ != nullptr; }
+  // "http://127.0.0.1:<port>" + path, or "https://…" over TLS.
   [[nodiscard]] std::string Url(const std::string& path) const;
   [[nodiscard]] std::vector<RecordedRequest> requests() const;
 
@@ -82,6 +92,7 @@ class LoopbackServer {
   void CloseIdleConnections();
 
  private:
+  void Listen(int port);
   void AcceptLoop();
   void Serve(int fd, int id);
   // Waits for the reply's share of the link model.
@@ -89,6 +100,7 @@ class LoopbackServer {
   void SetIdle(int fd, bool idle);
 
   Handler handler_;
+  ssl_ctx_st* tls_ = nullptr;
   int listenFd_ = -1;
   int port_ = 0;
   std::atomic<bool> stopping_{false};

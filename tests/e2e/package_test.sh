@@ -19,7 +19,7 @@ done
 desktop-file-validate "$work/root/usr/share/applications/gallery-browser.desktop" ||
   fail "desktop entry rejected"
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libqt6widgets6 qt6-qpa-plugins libcurl4 libpcre2-16-0 libjpeg62-turbo libpng16-16 \
+for package in libqt6widgets6 qt6-qpa-plugins libcurl4 libssl3 libpcre2-16-0 libjpeg62-turbo libpng16-16 \
                fonts-wqy-zenhei; do
   [[ "$depends" == *"$package"* ]] || fail "Depends lacks $package: $depends"
 done
