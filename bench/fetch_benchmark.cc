@@ -1,6 +1,7 @@
 // A 20 KiB picture through WinInetFetch and a 100 KiB page through WinHttpFetch, each from a
 // loopback server, beside bare libcurl (a new easy handle per request, same URL, body collected
-// into a string) in the same run.
+// into a string) in the same run. The fetchers reuse the connection the request before left open;
+// the baseline opens a new one each time.
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +9,7 @@
 
 #include "bench/bare_curl.h"
 #include "tools/loopback_server.h"
+#include "web/curl_share.h"
 #include "web/winhttp_fetch.h"
 #include "web/wininet_fetch.h"
 
@@ -70,4 +72,12 @@ BENCHMARK(BM_PageBaselineCurl)->Unit(benchmark::kMicrosecond);
 }  // namespace
 }  // namespace gallery::bench
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // libcurl's share and connection pool before any server or transfer thread starts.
+  gallery::InitCurlShare();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

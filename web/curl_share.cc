@@ -22,6 +22,9 @@ struct Shared {
   std::mutex poolLock;
   // Idle multi handles with the origin each last served, the most recently returned last.
   std::vector<std::pair<CURLM*, std::string>> idle;
+
+  std::mutex caLock;
+  std::string caFile;
 };
 
 void Lock(CURL*, curl_lock_data data, curl_lock_access, void* shared) {
@@ -115,14 +118,16 @@ std::string OriginOf(const std::string& url) {
   return origin;
 }
 
-void DropPooledConnectionsForTesting() {
+void SetCaFileForTesting(const std::string& path) {
   Shared& s = TheShared();
-  std::vector<std::pair<CURLM*, std::string>> idle;
-  {
-    std::lock_guard<std::mutex> lock(s.poolLock);
-    idle.swap(s.idle);
-  }
-  for (auto& entry : idle) curl_multi_cleanup(entry.first);
+  std::lock_guard<std::mutex> lock(s.caLock);
+  s.caFile = path;
+}
+
+std::string CaFileForTesting() {
+  Shared& s = TheShared();
+  std::lock_guard<std::mutex> lock(s.caLock);
+  return s.caFile;
 }
 
 }  // namespace gallery

@@ -61,8 +61,11 @@ class PooledMulti {
 // parse; libcurl's URL parser decides.
 [[nodiscard]] std::string OriginOf(const std::string& url);
 
-// Closes every idle pooled connection, as if the servers had timed them out. Tests and
-// benchmarks only.
-void DropPooledConnectionsForTesting();
+// Makes every later transfer trust the certificate authorities in the PEM file at path instead
+// of the system's store; an empty path goes back to the system's store. Tests and benchmarks
+// only, whose servers carry certificates of a test authority.
+void SetCaFileForTesting(const std::string& path);
+// The file SetCaFileForTesting named, or "".
+[[nodiscard]] std::string CaFileForTesting();
 
 }  // namespace gallery

@@ -81,6 +81,9 @@ bool CurlTransfer::Configure() {
   if (r.sharedCookieStore) {
     curl_easy_setopt(easy_, CURLOPT_COOKIEFILE, "");  // cookie engine on, nothing read from disk
   }
+  if (const std::string ca = CaFileForTesting(); !ca.empty()) {
+    curl_easy_setopt(easy_, CURLOPT_CAINFO, ca.c_str());  // libcurl copies the text
+  }
   if (r.verb == "HEAD") {
     curl_easy_setopt(easy_, CURLOPT_NOBODY, 1L);
   } else if (r.verb != "POST") {
