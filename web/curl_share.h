@@ -11,12 +11,12 @@
 // handle is lent to one transfer at a time, so its connections are only ever used by one thread
 // at a time, and a transfer nested inside another on the same thread gets a handle of its own.
 //
-// Limits: at most kMaxIdleMultis idle multi handles, each keeping at most kMaxConnectionsPerMulti
-// connections, so at most kMaxIdleMultis idle connections to any one host and
-// kMaxIdleMultis × kMaxConnectionsPerMulti in all; a connection idle for longer than
-// kMaxIdleSeconds is closed instead of reused. A pooled connection the server has closed is
-// noticed by libcurl before reuse, and a request that meets a dead reused connection before any
-// response byte arrived is sent again by libcurl on a new connection.
+// Limits: at most kMaxIdleMultis idle multi handles (and one more for each transfer running),
+// each keeping at most kMaxConnectionsPerMulti connections, so at most kMaxIdleMultis idle
+// connections to any one host and kMaxIdleMultis × kMaxConnectionsPerMulti in all; a connection
+// idle for longer than kMaxIdleSeconds is closed instead of reused. A pooled connection the server
+// has closed is noticed by libcurl before reuse, and a request that meets a dead reused connection
+// before any response byte arrived is sent again by libcurl on a new connection.
 
 #include <curl/curl.h>
 

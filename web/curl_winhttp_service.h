@@ -11,9 +11,11 @@
 namespace gallery {
 
 // The page fetcher's service on libcurl. Handles live in this object; one object serves one
-// fetch. Requests speak HTTP/1.1 over http or https only. Cookies: WinHTTP-style handling is off
-// when disabled, and otherwise kept for the redirects of the one request. A transfer that breaks
-// off in the body reports one more byte available, so that the read after it reports the failure.
+// fetch, though its request may go over a connection an earlier fetch left open, as pictures do
+// (web/curl_share.h): an album's page and pictures then share one connection. Requests speak
+// HTTP/1.1 over http or https only. Cookies: WinHTTP-style handling is off when disabled, and
+// otherwise kept for the redirects of the one request. A transfer that breaks off in the body
+// reports one more byte available, so that the read after it reports the failure.
 class CurlWinHttpService final : public WinHttpService {
  public:
   bool CheckPlatform() override { return true; }

@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "tests/scoped_temp_dir.h"
 #include "tools/loopback_server.h"
+#include "tools/test_ca.h"
 #include "web/curl_share.h"
 #include "web/winhttp_fetch.h"
 #include "web/wininet_fetch.h"
@@ -30,24 +33,34 @@ std::vector<std::string> Arrivals(const LoopbackServer& server) {
 
 TEST(ConnectionPoolTest, ClosedOrDroppedConnectionIsReplacedUnnoticed) {
   using enum IdleConnections;
+  const testing::ScopedTempDir dir;
+  const TestCa ca;
+  const TlsIdentity identity = ca.Issue("127.0.0.1");
+  ASSERT_TRUE(ca.WriteCertificate(dir.path() + "/ca.pem"));
+  SetCaFileForTesting(dir.path() + "/ca.pem");
   struct Case {
     const char* name;
     IdleConnections mode;
+    bool secure;
     int method;  // of the raw fetcher; -1: the page fetcher
     std::string want;
     std::vector<std::string> arrivals;
   } cases[] = {
       // A closed connection is noticed before reuse, or its request fails and is sent again.
-      {"closed after the reply", kClose, 0, "GET /b ", {"/a@1", "/b@2"}},
+      {"closed after the reply", kClose, false, 0, "GET /b ", {"/a@1", "/b@2"}},
+      {"closed after the reply, https", kClose, true, 0, "GET /b ", {"/a@1", "/b@2"}},
       // The dropped request reached the server, which closed the connection without a word.
-      {"dropped", kCloseOnNextRequest, 0, "GET /b ", {"/a@1", "/b@1", "/b@2"}},
-      {"dropped post", kCloseOnNextRequest, 1, "POST /b x=1", {"/a@1", "/b@1", "/b@2"}},
-      {"dropped head", kCloseOnNextRequest, 2, "", {"/a@1", "/b@1", "/b@2"}},
-      {"dropped page", kCloseOnNextRequest, -1, "GET /b ", {"/a@1", "/b@1", "/b@2"}},
+      {"dropped", kCloseOnNextRequest, false, 0, "GET /b ", {"/a@1", "/b@1", "/b@2"}},
+      {"dropped, https", kCloseOnNextRequest, true, 0, "GET /b ", {"/a@1", "/b@1", "/b@2"}},
+      {"dropped post", kCloseOnNextRequest, false, 1, "POST /b x=1", {"/a@1", "/b@1", "/b@2"}},
+      {"dropped head", kCloseOnNextRequest, false, 2, "", {"/a@1", "/b@1", "/b@2"}},
+      {"dropped page", kCloseOnNextRequest, false, -1, "GET /b ", {"/a@1", "/b@1", "/b@2"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    LoopbackServer server(Echo);
+    const auto made = c.secure ? std::make_unique<LoopbackServer>(Echo, identity)
+                               : std::make_unique<LoopbackServer>(Echo);
+    LoopbackServer& server = *made;
     server.SetIdleConnections(c.mode);
     const Text a(server.Url("/a"));
     const Text b(server.Url("/b"));
@@ -64,6 +77,7 @@ TEST(ConnectionPoolTest, ClosedOrDroppedConnectionIsReplacedUnnoticed) {
     EXPECT_EQ(headers.view().substr(0, 15), "HTTP/1.1 200 OK");
     EXPECT_EQ(Arrivals(server), c.arrivals);
   }
+  SetCaFileForTesting("");
 }
 
 // The cookies a request brings or receives reach no later request on the same connection, nor the
