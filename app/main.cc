@@ -7,14 +7,17 @@
 #include "app/gallery_state.h"
 #include "app/gallery_window.h"
 #include "platform/qt_event_pump.h"
+#include "web/curl_global.h"
 #include "web/curl_share.h"
 
 int main(int argc, char** argv) {
+  // libcurl is set up here, before any thread starts, and stays until the process ends; so do
+  // its process-wide share and connection pool.
+  const gallery::CurlGlobal curl;
+  gallery::InitCurlShare();
   // Workers are never waited for: the process ends as soon as the window closes, without
   // running static destructors that a still-running worker might need.
   std::at_quick_exit(gallery::ReleaseGlobals);
-  // libcurl's process-wide share and connection pool, before the start-up worker can fetch.
-  gallery::InitCurlShare();
   // Qt's own event dispatcher instead of GLib's: a download on the window thread pumps events
   // from inside an event handler, and GLib does not dispatch the window system's source again
   // while it is inside it, so a close request would wait for the download to end.

@@ -24,6 +24,7 @@
 #include "tools/loopback_server.h"
 #include "tools/picture_encode.h"
 #include "tools/test_ca.h"
+#include "web/curl_global.h"
 #include "web/curl_share.h"
 
 namespace gallery::bench {
@@ -226,7 +227,8 @@ BENCHMARK(BM_ModelFloorHttps20ms)->Unit(benchmark::kMillisecond)->UseManualTime(
 }  // namespace gallery::bench
 
 int main(int argc, char** argv) {
-  // libcurl's share and connection pool before any server or transfer thread starts.
+  // libcurl, its share and connection pool before any server or transfer thread starts.
+  const gallery::CurlGlobal curl;
   gallery::InitCurlShare();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

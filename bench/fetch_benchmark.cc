@@ -9,6 +9,7 @@
 
 #include "bench/bare_curl.h"
 #include "tools/loopback_server.h"
+#include "web/curl_global.h"
 #include "web/curl_share.h"
 #include "web/winhttp_fetch.h"
 #include "web/wininet_fetch.h"
@@ -73,7 +74,8 @@ BENCHMARK(BM_PageBaselineCurl)->Unit(benchmark::kMicrosecond);
 }  // namespace gallery::bench
 
 int main(int argc, char** argv) {
-  // libcurl's share and connection pool before any server or transfer thread starts.
+  // libcurl, its share and connection pool before any server or transfer thread starts.
+  const gallery::CurlGlobal curl;
   gallery::InitCurlShare();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

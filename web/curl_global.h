@@ -4,7 +4,20 @@
 
 namespace gallery {
 
-// Initialises libcurl once per process; every libcurl user calls this before its first handle.
-void EnsureCurlInitialized();
+// libcurl for the whole process: made once at the top of main, before any thread starts, and
+// kept until main returns (libcurl's rule for curl_global_init and curl_global_cleanup).
+class CurlGlobal {
+ public:
+  CurlGlobal() : ok_(curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK) {}
+  ~CurlGlobal() {
+    if (ok_) curl_global_cleanup();
+  }
+  CurlGlobal(const CurlGlobal&) = delete;
+  CurlGlobal& operator=(const CurlGlobal&) = delete;
+  [[nodiscard]] bool ok() const { return ok_; }
+
+ private:
+  bool ok_;
+};
 
 }  // namespace gallery

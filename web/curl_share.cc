@@ -6,8 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "web/curl_global.h"
-
 namespace gallery {
 namespace {
 
@@ -36,7 +34,6 @@ void Unlock(CURL*, curl_lock_data data, void* shared) {
 
 Shared& TheShared() {
   static Shared* const shared = [] {
-    EnsureCurlInitialized();
     auto* s = new Shared();
     s->share = curl_share_init();
     if (s->share) {

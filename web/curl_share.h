@@ -28,8 +28,9 @@ inline constexpr int kMaxIdleMultis = 4;
 inline constexpr long kMaxConnectionsPerMulti = 4;
 inline constexpr long kMaxIdleSeconds = 30;
 
-// Creates the process's share object and pool; call once from main before any thread starts.
-// Later calls do nothing; the first transfer creates them too if main did not.
+// Creates the process's share object and pool; call once from main, after libcurl's global
+// set-up (CurlGlobal) and before any thread starts. Later calls do nothing; the first transfer
+// creates them too if main did not.
 void InitCurlShare();
 
 // The process's share object (cookies, DNS, TLS sessions), with one lock per kind of data. It is

@@ -4,32 +4,46 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "platform/event_pump.h"
-#include "web/curl_global.h"
 #include "web/curl_share.h"
+#include "web/request_parts.h"
 
 namespace gallery {
 namespace {
 
 constexpr long kPollMilliseconds = 20;
 
-bool IsRedirect(long code) {
-  return code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
+template <typename T>
+bool Set(CURL* easy, CURLoption option, T value) {
+  return curl_easy_setopt(easy, option, value) == CURLE_OK;
 }
 
 bool HasHeader(const std::vector<std::string>& lines, const char* name) {
   const std::size_t n = std::strlen(name);
   return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
-    return line.size() >= n && strncasecmp(line.c_str(), name, n) == 0;
+    return line.size() > n && strncasecmp(line.c_str(), name, n) == 0 &&
+           (line[n] == ':' || line[n] == ';');
   });
+}
+
+// libcurl reads "Name:" with nothing after it as "leave this header out", and sends a header
+// with an empty value only when it is written "Name;".
+std::string WireForm(const std::string& line) {
+  const std::size_t colon = line.find(':');
+  if (colon == std::string::npos || line.find_first_not_of(" \t", colon + 1) != std::string::npos)
+    return line;
+  return line.substr(0, colon) + ";";
+}
+
+long WholeSeconds(std::chrono::milliseconds ms) {
+  return std::max<long>(1, static_cast<long>((ms.count() + 999) / 1000));
 }
 
 }  // namespace
 
-CurlTransfer::CurlTransfer(TransferRequest request) : request_(std::move(request)) {
-  EnsureCurlInitialized();
-}
+CurlTransfer::CurlTransfer(TransferRequest request) : request_(std::move(request)) {}
 
 CurlTransfer::~CurlTransfer() {
   // libcurl's rule: an easy handle leaves its multi handle before either is cleaned up.
@@ -43,82 +57,121 @@ bool CurlTransfer::Start() {
   // A multi handle from the process's pool: it may hold an open connection to the host.
   lentMulti_.emplace(OriginOf(request_.url));
   multi_ = lentMulti_->get();
-  if (!easy_ || !multi_ || !Configure()) return false;
-  if (curl_multi_add_handle(multi_, easy_) != CURLM_OK) return false;
+  if (!easy_ || !multi_ || !Configure() || curl_multi_add_handle(multi_, easy_) != CURLM_OK) {
+    Finish(CURLE_FAILED_INIT);  // every wait after this returns at once
+    return false;
+  }
   added_ = true;
-  Touch();
-  started_ = lastActivity_;
   return true;
 }
 
 bool CurlTransfer::Configure() {
   const TransferRequest& r = request_;
-  bool ok = curl_easy_setopt(easy_, CURLOPT_URL, r.url.c_str()) == CURLE_OK;
-  curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, r.followRedirects ? 1L : 0L);
-  curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, kMaxRedirects);
-  curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-  curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(r.connectTimeout.count()));
-  // An empty proxy text disables proxies, the environment's included.
-  curl_easy_setopt(easy_, CURLOPT_PROXY, r.proxy.c_str());
-  curl_easy_setopt(easy_, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-  if (!r.proxyUser.empty()) {
-    curl_easy_setopt(easy_, CURLOPT_PROXYUSERNAME, r.proxyUser.c_str());
-    curl_easy_setopt(easy_, CURLOPT_PROXYPASSWORD, r.proxyPassword.c_str());
-    curl_easy_setopt(easy_, CURLOPT_PROXYAUTH, CURLAUTH_BASIC);
+  const bool secure = r.url.rfind("https:", 0) == 0;
+  // libcurl reads a zero limit as "none": a request without limits is not made.
+  bool ok = r.connectTimeout.count() > 0 && r.stallTimeout.count() > 0 &&
+            Set(easy_, CURLOPT_URL, r.url.c_str()) &&
+            // The path goes out as the caller wrote it, dot segments included.
+            Set(easy_, CURLOPT_PATH_AS_IS, 1L) && Set(easy_, CURLOPT_PROTOCOLS_STR, "http,https") &&
+            // Like the Windows services: never from https down to http; up from http is fine.
+            Set(easy_, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https") &&
+            Set(easy_, CURLOPT_FOLLOWLOCATION, r.followRedirects ? 1L : 0L) &&
+            Set(easy_, CURLOPT_MAXREDIRS, kMaxRedirects) &&
+            Set(easy_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)) &&
+            Set(easy_, CURLOPT_NOSIGNAL, 1L) &&
+            Set(easy_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(r.connectTimeout.count())) &&
+            Set(easy_, CURLOPT_LOW_SPEED_LIMIT, 1L) &&
+            Set(easy_, CURLOPT_LOW_SPEED_TIME, WholeSeconds(r.stallTimeout)) &&
+            // An empty proxy text disables proxies; with an empty exception list too, no proxy
+            // variable of the environment is ever read.
+            Set(easy_, CURLOPT_PROXY, r.proxy.c_str()) && Set(easy_, CURLOPT_NOPROXY, "") &&
+            Set(easy_, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  const std::string caFile = r.caFile.empty() ? CaFileForTesting() : r.caFile;
+  if (ok && !caFile.empty()) ok = Set(easy_, CURLOPT_CAINFO, caFile.c_str());  // libcurl copies it
+  // A pooled connection idle for too long is closed, not reused.
+  if (ok) ok = Set(easy_, CURLOPT_MAXAGE_CONN, kMaxIdleSeconds);
+  if (ok && !r.proxyUser.empty()) {
+    ok = Set(easy_, CURLOPT_PROXYUSERNAME, r.proxyUser.c_str()) &&
+         Set(easy_, CURLOPT_PROXYPASSWORD, r.proxyPassword.c_str()) &&
+         Set(easy_, CURLOPT_PROXYAUTH, static_cast<unsigned long>(CURLAUTH_BASIC));
   }
-  if (!r.user.empty()) {
-    curl_easy_setopt(easy_, CURLOPT_USERNAME, r.user.c_str());
-    curl_easy_setopt(easy_, CURLOPT_PASSWORD, r.password.c_str());
-    curl_easy_setopt(easy_, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
+  if (ok && !r.user.empty()) {
+    ok = Set(easy_, CURLOPT_USERNAME, r.user.c_str()) &&
+         Set(easy_, CURLOPT_PASSWORD, r.password.c_str()) &&
+         Set(easy_, CURLOPT_HTTPAUTH, static_cast<unsigned long>(CURLAUTH_BASIC));
   }
-  // DNS answers and TLS sessions come from the process's share; its cookies only with the
-  // cookie engine on. A pooled connection idle for too long is closed, not reused.
-  curl_easy_setopt(easy_, CURLOPT_SHARE, ProcessCurlShare());
-  curl_easy_setopt(easy_, CURLOPT_MAXAGE_CONN, kMaxIdleSeconds);
+  return ok && ConfigureCookies() && ConfigureMethod() && ConfigureHeaders() &&
+         Set(easy_, CURLOPT_HEADERFUNCTION, &CurlTransfer::OnHeader) &&
+         Set(easy_, CURLOPT_HEADERDATA, this) &&
+         Set(easy_, CURLOPT_WRITEFUNCTION, &CurlTransfer::OnBody) &&
+         Set(easy_, CURLOPT_WRITEDATA, this);
+}
+
+bool CurlTransfer::ConfigureCookies() {
+  const TransferRequest& r = request_;
+  CURLSH* share = ProcessCurlShare();
   if (r.sharedCookieStore) {
-    curl_easy_setopt(easy_, CURLOPT_COOKIEFILE, "");  // cookie engine on, nothing read from disk
+    // The store is asked for, so a missing one fails the request instead of going without.
+    return share && Set(easy_, CURLOPT_SHARE, share) &&
+           Set(easy_, CURLOPT_COOKIEFILE, "");  // cookie engine on, nothing read from disk
   }
-  if (const std::string ca = CaFileForTesting(); !ca.empty()) {
-    curl_easy_setopt(easy_, CURLOPT_CAINFO, ca.c_str());  // libcurl copies the text
+  // The process's DNS answers and TLS sessions, with its cookies left alone (cookie engine off).
+  // A request with a cookie store of its own goes without: on a share, the store would be the
+  // share's.
+  if (!r.requestCookies) return !share || Set(easy_, CURLOPT_SHARE, share);
+  if (!Set(easy_, CURLOPT_COOKIEFILE, "")) return false;
+  for (const std::string& line : HostCookieLines(r.url, r.hostCookies)) {
+    if (!Set(easy_, CURLOPT_COOKIELIST, line.c_str())) return false;
   }
+  return true;
+}
+
+bool CurlTransfer::ConfigureMethod() {
+  const TransferRequest& r = request_;
+  if (r.verb == "PUT") {
+    // libcurl's own PUT (not a renamed request), so that a 303 turns it into a GET; the body is
+    // read back from the start when a 307 or 308 sends it again.
+    return Set(easy_, CURLOPT_UPLOAD, 1L) && Set(easy_, CURLOPT_READFUNCTION, &OnRead) &&
+           Set(easy_, CURLOPT_READDATA, this) && Set(easy_, CURLOPT_SEEKFUNCTION, &OnSeek) &&
+           Set(easy_, CURLOPT_SEEKDATA, this) &&
+           Set(easy_, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
+  }
+  bool ok = true;
   if (r.verb == "HEAD") {
-    curl_easy_setopt(easy_, CURLOPT_NOBODY, 1L);
+    ok = Set(easy_, CURLOPT_NOBODY, 1L);
   } else if (r.verb != "POST") {
-    curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, r.verb.c_str());
+    ok = Set(easy_, CURLOPT_CUSTOMREQUEST, r.verb.c_str());
   }
-  if (r.hasBody || r.verb == "POST") {
-    curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, r.body.data());
-    curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
-    if (r.verb == "HEAD") curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, "HEAD");
+  if (ok && (r.hasBody || r.verb == "POST")) {
+    ok = Set(easy_, CURLOPT_POSTFIELDS, r.body.data()) &&
+         Set(easy_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
+    if (ok && r.verb == "HEAD") ok = Set(easy_, CURLOPT_CUSTOMREQUEST, "HEAD");
   }
-  for (const std::string& line : r.headerLines)
-    headers_ = curl_slist_append(headers_, line.c_str());
-  // libcurl adds lines of its own unless told otherwise: the caller's set is the whole set.
-  if (!HasHeader(r.headerLines, "Accept:")) headers_ = curl_slist_append(headers_, "Accept:");
-  headers_ = curl_slist_append(headers_, "Expect:");
-  if (!r.userAgent.empty() && !HasHeader(r.headerLines, "User-Agent:")) {
-    curl_easy_setopt(easy_, CURLOPT_USERAGENT, r.userAgent.c_str());
-  }
-  curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
-  curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &CurlTransfer::OnHeader);
-  curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
-  curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &CurlTransfer::OnBody);
-  curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
-  curl_easy_setopt(easy_, CURLOPT_XFERINFOFUNCTION, &CurlTransfer::OnProgress);
-  curl_easy_setopt(easy_, CURLOPT_XFERINFODATA, this);
-  curl_easy_setopt(easy_, CURLOPT_NOPROGRESS, 0L);
   return ok;
+}
+
+bool CurlTransfer::ConfigureHeaders() {
+  const TransferRequest& r = request_;
+  std::vector<std::string> lines;
+  for (const std::string& line : r.headerLines) lines.push_back(WireForm(line));
+  // libcurl adds lines of its own unless told otherwise: the caller's set is the whole set.
+  if (!HasHeader(r.headerLines, "Accept")) lines.emplace_back("Accept:");
+  lines.emplace_back("Expect:");
+  for (const std::string& line : lines) {
+    curl_slist* grown = curl_slist_append(headers_, line.c_str());
+    if (!grown) return false;
+    headers_ = grown;
+  }
+  if (!r.userAgent.empty() && !HasHeader(r.headerLines, "User-Agent") &&
+      !Set(easy_, CURLOPT_USERAGENT, r.userAgent.c_str())) {
+    return false;
+  }
+  return Set(easy_, CURLOPT_HTTPHEADER, headers_);
 }
 
 template <typename Done>
 bool CurlTransfer::Drive(Done done) {
-  while (true) {
-    // Checked before anything else, so a body that keeps trickling in still meets the limits.
-    if (!finished_ && TimedOut()) Finish(CURLE_OPERATION_TIMEDOUT);
-    if (done() || finished_) break;
+  while (!done() && !finished_) {
     int running = 0;
     curl_multi_perform(multi_, &running);
     int queued = 0;
@@ -126,10 +179,6 @@ bool CurlTransfer::Drive(Done done) {
       if (msg->msg == CURLMSG_DONE) Finish(msg->data.result);
     }
     if (done() || finished_) break;
-    if (!anyActivity_ && Connected()) {
-      anyActivity_ = true;  // from here on only the stall limit applies
-      Touch();
-    }
     curl_multi_poll(multi_, nullptr, 0, kPollMilliseconds, nullptr);
     // A window thread waiting here still repaints and can be closed; no input is handled.
     platform::PumpPendingNonInputEvents();
@@ -137,18 +186,18 @@ bool CurlTransfer::Drive(Done done) {
   return done();
 }
 
-bool CurlTransfer::TimedOut() const {
-  const auto now = std::chrono::steady_clock::now();
-  const auto quietLimit =
-      anyActivity_ ? request_.stallTimeout : request_.connectTimeout + request_.stallTimeout;
-  const auto totalLimit =
-      request_.connectTimeout + request_.stallTimeout * request_.totalStallLimits;
-  return now - lastActivity_ > quietLimit || now - started_ > totalLimit;
-}
-
 void CurlTransfer::Finish(CURLcode result) {
   finished_ = true;
   result_ = result;
+  // The last complete response is the final one unless libcurl went on to follow it (its
+  // redirect count then equals the number of complete responses) or wanted to and was past its
+  // limit.
+  long redirects = 0;
+  if (easy_) curl_easy_getinfo(easy_, CURLINFO_REDIRECT_COUNT, &redirects);
+  if (blockDone_ && finalBlock_.empty() && completeBlocks_ > redirects &&
+      result != CURLE_TOO_MANY_REDIRECTS) {
+    MarkFinal();
+  }
   if (added_) curl_multi_remove_handle(multi_, easy_);
   added_ = false;
 }
@@ -160,13 +209,12 @@ bool CurlTransfer::Connected() const {
 }
 
 bool CurlTransfer::WaitUntilSent() {
-  return Drive([this] {
-    return Connected() || !headerBlock_.empty() || (finished_ && result_ == CURLE_OK);
-  });
+  return Drive(
+      [this] { return Connected() || !block_.empty() || (finished_ && result_ == CURLE_OK); });
 }
 
 bool CurlTransfer::WaitForResponse() {
-  return Drive([this] { return headersFinal_; });
+  return Drive([this] { return !finalBlock_.empty(); });
 }
 
 std::size_t CurlTransfer::WaitForBody() {
@@ -185,61 +233,73 @@ std::size_t CurlTransfer::TakeBody(char* buffer, std::size_t size) {
   return n;
 }
 
+// The callbacks run inside libcurl's C frames, which no C++ exception may cross: any failure,
+// an allocation's included, becomes a short count, and libcurl ends the transfer with an error.
 std::size_t CurlTransfer::OnHeader(char* data, std::size_t size, std::size_t count, void* self) {
-  // Returning less than was given makes libcurl end the transfer with an error.
-  return static_cast<CurlTransfer*>(self)->HeaderLine(std::string(data, size * count))
-             ? size * count
-             : 0;
+  try {
+    return static_cast<CurlTransfer*>(self)->HeaderLine(std::string(data, size * count))
+               ? size * count
+               : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
+std::size_t CurlTransfer::OnBody(char* data, std::size_t size, std::size_t count, void* self) {
+  try {
+    return static_cast<CurlTransfer*>(self)->BodyBytes(data, size * count) ? size * count : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
+std::size_t CurlTransfer::OnRead(char* buffer, std::size_t size, std::size_t count, void* self) {
+  auto* t = static_cast<CurlTransfer*>(self);
+  const std::string& body = t->request_.body;
+  const std::size_t n = std::min(size * count, body.size() - t->uploaded_);
+  std::memcpy(buffer, body.data() + t->uploaded_, n);
+  t->uploaded_ += n;
+  return n;
+}
+
+int CurlTransfer::OnSeek(void* self, curl_off_t offset, int origin) {
+  auto* t = static_cast<CurlTransfer*>(self);
+  if (origin != SEEK_SET || offset < 0 ||
+      static_cast<std::size_t>(offset) > t->request_.body.size()) {
+    return CURL_SEEKFUNC_FAIL;
+  }
+  t->uploaded_ = static_cast<std::size_t>(offset);
+  return CURL_SEEKFUNC_OK;
 }
 
 bool CurlTransfer::HeaderLine(std::string line) {
-  Touch();
-  anyActivity_ = true;
   headerBytes_ += line.size();
   if (headerBytes_ > kMaxHeaderBytes) return false;
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-  if (line.rfind("HTTP/", 0) == 0) {  // a new response begins (after a 1xx or a redirect)
-    headerBlock_.clear();
-    headersFinal_ = false;
-    hasLocation_ = false;
+  if (line.rfind("HTTP/", 0) == 0) {  // a new response begins
+    // One that came after a complete response means libcurl followed that one.
+    if (blockDone_) followedBlocks_ += block_;
+    block_.clear();
+    blockDone_ = false;
     const std::size_t space = line.find(' ');
     statusCode_ =
         space == std::string::npos ? 0 : std::strtol(line.c_str() + space + 1, nullptr, 10);
   }
-  if (strncasecmp(line.c_str(), "Location:", 9) == 0) hasLocation_ = true;
-  if (strncasecmp(line.c_str(), "Content-Length:", 15) == 0) {
-    // Room for the announced body up front (never beyond the cap), so it is not copied as it grows.
-    const unsigned long long announced = std::strtoull(line.c_str() + 15, nullptr, 10);
-    pending_.reserve(
-        static_cast<std::size_t>(std::min<unsigned long long>(announced, kMaxBodyBytes)));
+  block_ += line + "\r\n";
+  if (line.empty() && !(statusCode_ >= 100 && statusCode_ < 200)) {
+    blockDone_ = true;
+    ++completeBlocks_;
   }
-  headerBlock_ += line + "\r\n";
-  if (!line.empty()) return true;
-  const bool interim = statusCode_ >= 100 && statusCode_ < 200;
-  const bool followed = request_.followRedirects && IsRedirect(statusCode_) && hasLocation_;
-  headersFinal_ = !interim && !followed;
   return true;
 }
 
-std::size_t CurlTransfer::OnBody(char* data, std::size_t size, std::size_t count, void* self) {
-  auto* t = static_cast<CurlTransfer*>(self);
-  const std::size_t n = size * count;
-  t->Touch();
-  t->anyActivity_ = true;
-  if (t->bodyBytes_ + n > kMaxBodyBytes) return 0;  // makes libcurl end the transfer with an error
-  t->bodyBytes_ += n;
-  t->pending_.append(data, n);
-  return n;
-}
-
-int CurlTransfer::OnProgress(void* self, curl_off_t, curl_off_t dlNow, curl_off_t,
-                             curl_off_t ulNow) {
-  auto* t = static_cast<CurlTransfer*>(self);
-  if (dlNow + ulNow != t->lastProgress_) {
-    t->lastProgress_ = dlNow + ulNow;
-    t->Touch();
-  }
-  return 0;
+bool CurlTransfer::BodyBytes(const char* data, std::size_t n) {
+  // libcurl hands over the body only of a response it does not follow: this one is final.
+  if (blockDone_ && finalBlock_.empty()) MarkFinal();
+  if (bodyBytes_ + n > kMaxBodyBytes) return false;
+  bodyBytes_ += n;
+  pending_.append(data, n);  // grows with what arrives, whatever length was announced
+  return true;
 }
 
 }  // namespace gallery

@@ -15,7 +15,7 @@ namespace gallery {
 
 // What one HTTP exchange asks of libcurl.
 struct TransferRequest {
-  std::string url;                       // "http://host:port/path" or https
+  std::string url;                       // "http://host:port/path" or https (see ComposeUrl)
   std::string verb = "GET";              // GET, POST, HEAD or PUT
   std::vector<std::string> headerLines;  // "Name: value", sent in this order
   std::string body;                      // sent when hasBody
@@ -26,11 +26,17 @@ struct TransferRequest {
   std::string user, password;  // basic authentication when user is not empty
   std::string proxyUser, proxyPassword;
   bool sharedCookieStore = false;  // use the process's in-memory cookie store
+  // A cookie store of this request alone: what one hop sets is sent on the following hops.
+  // hostCookies ("a=1; b=2") start in it as cookies of the address's host.
+  bool requestCookies = false;
+  std::string hostCookies;
+  std::string caFile;  // trusted certificates for https; empty: the system's store
   std::chrono::milliseconds connectTimeout{60000};
+  // The transfer fails when less than one byte a second moves for this long (rounded up to whole
+  // seconds; libcurl measures the speed over its last five seconds, so a transfer that stops
+  // dead ends up to five seconds later). One that keeps moving is never cut, however long it
+  // takes.
   std::chrono::milliseconds stallTimeout{30000};
-  // A transfer lasting longer than this many stall limits fails even while data trickles in, so
-  // an endless slow body cannot hold a thread forever.
-  int totalStallLimits = 5;
 };
 
 // Bodies beyond this size count as a failed transfer, so a hostile server cannot exhaust memory;
@@ -42,11 +48,12 @@ inline constexpr long kMaxRedirects = 10;
 
 // One HTTP exchange on libcurl, driven step by step from the calling thread (a pooled multi handle,
 // web/curl_share.h, with one easy handle of its own), so callers can wait for the request to go
-// out, for the response headers and for body bytes separately. Only http and https are spoken, on
-// every redirect too; the connection is direct unless a proxy is given (proxy variables of the
-// environment are ignored); TLS certificates are verified against the system's store; nothing is
-// decoded. The transfer fails when nothing moves for stallTimeout (connectTimeout longer before the
-// connection stands) and when it lasts longer than totalStallLimits × stallTimeout in all.
+// out, for the response headers and for body bytes separately. Only http and https are spoken; a
+// redirect from https to http is refused. The connection is direct unless a proxy is given (proxy
+// variables of the environment are ignored); TLS certificates are verified; nothing is decoded;
+// the path goes out as given. After a 303 the request becomes a GET without body; 307 and 308 keep
+// method and body. libcurl itself decides which response is final: the one whose body it
+// delivers, or the last one when the transfer ends without following it.
 class CurlTransfer {
  public:
   explicit CurlTransfer(TransferRequest request);
@@ -54,7 +61,8 @@ class CurlTransfer {
   CurlTransfer(const CurlTransfer&) = delete;
   CurlTransfer& operator=(const CurlTransfer&) = delete;
 
-  // Hands the request to libcurl; false when it refuses the set-up (for example a malformed URL).
+  // Hands the request to libcurl; false, and the transfer counts as failed, when libcurl refuses
+  // any part of the set-up (for example a malformed URL).
   bool Start();
   // Waits until the request went out; false when the transfer failed before (no connection).
   bool WaitUntilSent();
@@ -65,26 +73,32 @@ class CurlTransfer {
   // Moves up to size pending body bytes into buffer; returns how many.
   std::size_t TakeBody(char* buffer, std::size_t size);
 
-  // True once the transfer ended with an error (timeout, broken connection, body too large).
+  // True once the transfer ended with an error (stall, broken connection, body too large).
   [[nodiscard]] bool failed() const { return finished_ && result_ != CURLE_OK; }
-  // The final response's header block: lines ending in "\r\n", an empty line last.
-  [[nodiscard]] const std::string& headerBlock() const { return headerBlock_; }
+  // The final response's header block: lines ending in "\r\n", an empty line last; empty until
+  // the final response is known.
+  [[nodiscard]] const std::string& headerBlock() const { return finalBlock_; }
+  // The header blocks of the responses followed as redirects, oldest first.
+  [[nodiscard]] const std::string& redirectBlocks() const { return followedBlocks_; }
 
  private:
   template <typename Done>
   bool Drive(Done done);
   bool Configure();
+  bool ConfigureMethod();
+  bool ConfigureHeaders();
+  bool ConfigureCookies();
   // True once the connection stands and the request is going out.
   [[nodiscard]] bool Connected() const;
   void Finish(CURLcode result);
-  [[nodiscard]] bool TimedOut() const;
-  void Touch() { lastActivity_ = std::chrono::steady_clock::now(); }
+  void MarkFinal() { finalBlock_ = block_; }
 
   static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self);
   static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self);
-  static int OnProgress(void* self, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal,
-                        curl_off_t ulNow);
+  static std::size_t OnRead(char* buffer, std::size_t size, std::size_t count, void* self);
+  static int OnSeek(void* self, curl_off_t offset, int origin);
   bool HeaderLine(std::string line);
+  bool BodyBytes(const char* data, std::size_t n);
 
   TransferRequest request_;
   CURL* easy_ = nullptr;
@@ -96,18 +110,17 @@ class CurlTransfer {
   bool finished_ = false;
   CURLcode result_ = CURLE_OK;
 
-  std::string headerBlock_;
+  std::string block_;           // the header block being received
+  bool blockDone_ = false;      // block_ is complete and not an interim (1xx) response
+  long completeBlocks_ = 0;     // complete blocks that were not interim
+  std::string finalBlock_;      // block_ once libcurl shows it is the final response
+  std::string followedBlocks_;  // complete blocks a new response followed
   long statusCode_ = 0;
-  bool hasLocation_ = false;
-  bool headersFinal_ = false;
-  bool anyActivity_ = false;
+  std::size_t headerBytes_ = 0;
   std::string pending_;
   std::size_t pendingStart_ = 0;
   std::size_t bodyBytes_ = 0;
-  curl_off_t lastProgress_ = 0;
-  std::chrono::steady_clock::time_point lastActivity_;
-  std::chrono::steady_clock::time_point started_;
-  std::size_t headerBytes_ = 0;
+  std::size_t uploaded_ = 0;  // read position in request_.body for a PUT
 };
 
 }  // namespace gallery

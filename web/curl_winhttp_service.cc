@@ -19,62 +19,19 @@ std::string Lower(std::string text) {
   return text;
 }
 
-bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) {
-           const auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? c + 32 : c; };
-           return fold(x) == fold(y);
-         });
-}
-
-// Parses "port" text: 1 … 65535, digits only.
-bool ParsePort(std::u16string_view text, int* port) {
-  if (text.empty() || text.size() > 5) return false;
-  int value = 0;
-  for (char16_t c : text) {
-    if (c < u'0' || c > u'9') return false;
-    value = value * 10 + (c - u'0');
-  }
-  *port = value;
-  return value >= 1 && value <= 65535;
-}
-
 }  // namespace
 
 bool CurlWinHttpService::CrackUrl(std::u16string_view url, CrackedUrl* parts) {
-  const std::size_t colon = url.find(u"://");
-  if (colon == std::u16string_view::npos) return false;
-  const std::u16string_view scheme = url.substr(0, colon);
-  CrackedUrl out;
-  if (EqualsIgnoringCase(scheme, u"http")) {
-    out.scheme = kSchemeHttp;
-    out.port = 80;
-  } else if (EqualsIgnoringCase(scheme, u"https")) {
-    out.scheme = kSchemeHttps;
-    out.port = 443;
-  } else {
-    return false;
-  }
-  const std::u16string_view rest = url.substr(colon + 3);
-  const std::size_t authorityEnd = std::min(rest.find_first_of(u"/?#"), rest.size());
-  std::u16string_view authority = rest.substr(0, authorityEnd);
-  if (const std::size_t at = authority.rfind(u'@'); at != std::u16string_view::npos) {
-    authority.remove_prefix(at + 1);  // user name and password are not used
-  }
-  const std::size_t bracket = authority.rfind(u']');
-  const std::size_t portColon = authority.rfind(u':');
-  if (portColon != std::u16string_view::npos &&
-      (bracket == std::u16string_view::npos || portColon > bracket)) {
-    if (!ParsePort(authority.substr(portColon + 1), &out.port)) return false;
-    authority = authority.substr(0, portColon);
-  }
-  if (authority.empty()) return false;
-  out.host = authority;
-  const std::u16string_view tail = rest.substr(authorityEnd);
-  const std::size_t extra = std::min(tail.find_first_of(u"?#"), tail.size());
-  out.path = tail.substr(0, extra);
-  out.extraInfo = tail.substr(extra);
-  *parts = std::move(out);
+  UrlPieces pieces;
+  if (!SplitUrl(ToUtf8(url), &pieces)) return false;
+  const auto wide = [](const std::string& utf8) {
+    return platform::GbkToUtf16(platform::Utf8ToGbk(utf8));
+  };
+  parts->scheme = pieces.secure ? kSchemeHttps : kSchemeHttp;
+  parts->host = wide(pieces.host);
+  parts->port = pieces.port;
+  parts->path = wide(pieces.path);
+  parts->extraInfo = wide(pieces.extra);
   return true;
 }
 
@@ -132,18 +89,25 @@ bool CurlWinHttpService::SetOption(HttpHandle handle, int option, std::uint32_t 
     request->followRedirects = false;
     return true;
   }
-  // Cookie handling is per request here either way: disabling it and enabling it both succeed.
-  return (option == kOptionDisableFeature || option == kOptionEnableFeature) &&
-         value == kFeatureCookies;
+  if ((option == kOptionDisableFeature || option == kOptionEnableFeature) &&
+      value == kFeatureCookies) {
+    request->cookiesOn = option == kOptionEnableFeature;
+    return true;
+  }
+  return false;
 }
 
 bool CurlWinHttpService::AddRequestHeaders(HttpHandle handle, std::u16string_view headers,
                                            std::uint32_t) {
   Request* request = Find<Request>(handle);
   if (!request) return false;
-  for (std::string& line : SplitHeaderBlock(platform::Utf16ToGbk(headers))) {
+  std::vector<std::string> lines = SplitHeaderBlock(platform::Utf16ToGbk(headers));
+  // Like WinHTTP, a block with a line that is no header adds nothing at all.
+  if (!std::all_of(lines.begin(), lines.end(),
+                   [](const std::string& l) { return IsHeaderLine(l); }))
+    return false;
+  for (std::string& line : lines) {
     const std::size_t colon = line.find(':');
-    if (colon == std::string::npos) continue;
     const std::string name = Lower(line.substr(0, colon));
     // A header of a name already on the request replaces it in place.
     const auto same = std::find_if(request->headers.begin(), request->headers.end(),
@@ -164,9 +128,20 @@ bool CurlWinHttpService::SendRequest(HttpHandle handle, const Bytes& body) {
   const Session* session = connection ? Find<Session>(connection->session) : nullptr;
   if (!session) return false;
   TransferRequest t;
-  t.url = BuildUrl(request->secure, connection->host, connection->port, request->objectName);
+  if (!ComposeUrl(request->secure, connection->host, connection->port, request->objectName,
+                  &t.url)) {
+    return false;
+  }
   t.verb = request->verb;
-  for (const auto& header : request->headers) t.headerLines.push_back(header.second);
+  t.requestCookies = request->cookiesOn;
+  for (const auto& header : request->headers) {
+    if (request->cookiesOn && header.first == "cookie") {
+      // The caller's cookies join the request's own store as cookies of the address's host.
+      t.hostCookies += (t.hostCookies.empty() ? "" : "; ") + header.second.substr(7);
+    } else {
+      t.headerLines.push_back(header.second);
+    }
+  }
   t.body = body.str();
   t.hasBody = !body.empty();
   t.followRedirects = request->followRedirects;
@@ -177,6 +152,7 @@ bool CurlWinHttpService::SendRequest(HttpHandle handle, const Bytes& body) {
   t.proxyPassword = request->proxyPassword;
   t.connectTimeout = std::chrono::milliseconds(request->connectMs);
   t.stallTimeout = std::chrono::milliseconds(request->receiveMs);
+  t.caFile = caFile_;
   request->transfer = std::make_unique<CurlTransfer>(std::move(t));
   return request->transfer->Start() && request->transfer->WaitUntilSent();
 }
@@ -221,6 +197,11 @@ bool CurlWinHttpService::QueryRawHeaders(HttpHandle handle, char16_t* buffer,
   std::copy(block.begin(), block.end(), buffer);
   *lengthBytes = needed - 2;
   return true;
+}
+
+Text CurlWinHttpService::RedirectHeaders(HttpHandle handle) {
+  Request* request = Find<Request>(handle);
+  return request && request->transfer ? Text(request->transfer->redirectBlocks()) : Text();
 }
 
 void CurlWinHttpService::CloseHandle(HttpHandle handle) { handles_.Remove(handle); }

@@ -45,9 +45,14 @@ bool CurlWinInetService::HttpSendRequest(HttpHandle handle, const Text& headers,
   const std::string path =
       request->objectName.front() == '/' ? request->objectName : "/" + request->objectName;
   TransferRequest t;
-  t.url = BuildUrl(secure, connection->host, port, path);
-  t.verb = request->verb;
   t.headerLines = SplitHeaderBlock(headers.view());
+  // A line that is no header fails the send, and nothing goes out.
+  if (!ComposeUrl(secure, connection->host, port, path, &t.url) ||
+      !std::all_of(t.headerLines.begin(), t.headerLines.end(),
+                   [](const std::string& line) { return IsHeaderLine(line); })) {
+    return false;
+  }
+  t.verb = request->verb;
   t.body = body.str();
   t.hasBody = !body.empty();
   t.userAgent = session->agent;
@@ -56,6 +61,7 @@ bool CurlWinInetService::HttpSendRequest(HttpHandle handle, const Text& headers,
   t.proxy = ProxyFor(session->proxyList, secure);
   t.connectTimeout = connectTimeout_;
   t.stallTimeout = stallTimeout_;
+  t.caFile = caFile_;
   request->transfer = std::make_unique<CurlTransfer>(std::move(t));
   return request->transfer->Start() && request->transfer->WaitForResponse();
 }

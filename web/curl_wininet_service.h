@@ -12,9 +12,12 @@ namespace gallery {
 // The raw fetcher's service on libcurl. Handles live in this object; one object serves one fetch,
 // though its request may go over a connection an earlier fetch left open (web/curl_share.h).
 // The request goes over http (https with the secure flag) to exactly the host and port given to
-// InternetConnect, port 0 meaning the scheme's default. Without the no-cookies flag it uses the
-// process's in-memory cookie store. Nothing waits forever: 60 s to connect, 30 s without any
-// data moving, and five times that in all.
+// InternetConnect, port 0 meaning the scheme's default; an https request never follows a
+// redirect to http. Without the no-cookies flag it uses the process's in-memory cookie store;
+// with it, a Cookie line among the headers is an ordinary header line, which libcurl sends only
+// while redirects stay on the first scheme, host and port. A header block with a line that is no
+// header fails the send. Nothing waits forever: 60 s to connect, then 30 s with less than a byte
+// a second moving ends the transfer; one that keeps moving is never cut.
 class CurlWinInetService final : public WinInetService {
  public:
   static constexpr std::chrono::milliseconds kConnectTimeout{60000};
@@ -31,7 +34,12 @@ class CurlWinInetService final : public WinInetService {
   bool HttpQueryRawHeaders(HttpHandle request, char* buffer, std::uint32_t* length) override;
   void InternetCloseHandle(HttpHandle handle) override;
 
-  // Tests shorten the limits; the fetcher never changes them.
+  // Tests trust their own certificate authority with this PEM file; the program never sets it
+  // and verifies against the system's store.
+  void SetCaFileForTesting(std::string path) { caFile_ = std::move(path); }
+
+  // Tests shorten the limits (the stall limit counts in whole seconds); the fetcher never
+  // changes them.
   void SetTimeoutsForTesting(std::chrono::milliseconds connect, std::chrono::milliseconds stall) {
     connectTimeout_ = connect;
     stallTimeout_ = stall;
@@ -62,6 +70,7 @@ class CurlWinInetService final : public WinInetService {
   HandleTable<Session, Connection, Request> handles_;
   std::chrono::milliseconds connectTimeout_ = kConnectTimeout;
   std::chrono::milliseconds stallTimeout_ = kStallTimeout;
+  std::string caFile_;
 };
 
 }  // namespace gallery

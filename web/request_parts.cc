@@ -1,6 +1,12 @@
 #include "web/request_parts.h"
 
+#include <curl/curl.h>
+#include <strings.h>
+
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <memory>
 
 namespace gallery {
 
@@ -21,22 +27,132 @@ bool IsValidHostName(std::string_view host) {
   return true;
 }
 
-std::string BuildUrl(bool secure, std::string_view host, int port, std::string_view path) {
-  std::string url = secure ? "https://" : "http://";
-  url.append(host).append(":").append(std::to_string(port));
+namespace {
+
+// curl_url_cleanup frees a URL handle; this holder calls it once.
+struct UrlFree {
+  void operator()(CURLU* u) const { curl_url_cleanup(u); }
+};
+using UrlHandle = std::unique_ptr<CURLU, UrlFree>;
+
+// The text of one part of u, or "" when it is absent.
+std::string Part(CURLU* u, CURLUPart part, unsigned flags = 0) {
+  char* text = nullptr;
+  if (curl_url_get(u, part, &text, flags) != CURLUE_OK || !text) return {};
+  std::string value(text);
+  curl_free(text);
+  return value;
+}
+
+bool Has(CURLU* u, CURLUPart part) {
+  char* text = nullptr;
+  const bool present = curl_url_get(u, part, &text, 0) == CURLUE_OK;
+  curl_free(text);
+  return present;
+}
+
+std::string EncodeUnsafe(std::string_view text) {
   static const char kHex[] = "0123456789ABCDEF";
-  for (char ch : path) {
+  std::string out;
+  for (char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
     if (c <= 0x20 || c >= 0x7F || c == '"' || c == '<' || c == '>' || c == '\\' || c == '^' ||
         c == '`' || c == '{' || c == '|' || c == '}') {
-      url += '%';
-      url += kHex[c >> 4];
-      url += kHex[c & 0xF];
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
     } else {
-      url += ch;
+      out += ch;
     }
   }
-  return url;
+  return out;
+}
+
+std::string Trim(std::string_view text) {
+  const std::size_t a = text.find_first_not_of(' ');
+  if (a == std::string_view::npos) return {};
+  return std::string(text.substr(a, text.find_last_not_of(' ') - a + 1));
+}
+
+}  // namespace
+
+bool SplitUrl(std::string_view url, UrlPieces* pieces) {
+  UrlHandle u(curl_url());
+  const std::string text(url);
+  // Spaces are let through as WinHTTP's parser does; they are encoded when the URL is composed.
+  if (!u || curl_url_set(u.get(), CURLUPART_URL, text.c_str(),
+                         CURLU_PATH_AS_IS | CURLU_ALLOW_SPACE) != CURLUE_OK) {
+    return false;
+  }
+  const std::string scheme = Part(u.get(), CURLUPART_SCHEME);
+  if (scheme != "http" && scheme != "https") return false;
+  UrlPieces out;
+  out.secure = scheme == "https";
+  out.host = Part(u.get(), CURLUPART_HOST);
+  out.port = std::atoi(Part(u.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT).c_str());
+  // libcurl reports "/" for a missing path; the services' rule is an empty one.
+  const std::size_t authority = text.find("://") + 3;
+  const std::size_t end = text.find_first_of("/?#", authority);
+  out.path = end != std::string::npos && text[end] == '/' ? Part(u.get(), CURLUPART_PATH) : "";
+  if (Has(u.get(), CURLUPART_QUERY)) out.extra.append("?").append(Part(u.get(), CURLUPART_QUERY));
+  if (Has(u.get(), CURLUPART_FRAGMENT))
+    out.extra.append("#").append(Part(u.get(), CURLUPART_FRAGMENT));
+  if (out.host.empty() || out.port < 1) return false;
+  *pieces = std::move(out);
+  return true;
+}
+
+bool ComposeUrl(bool secure, std::string_view host, int port, std::string_view objectName,
+                std::string* url) {
+  objectName = objectName.substr(0, objectName.find('#'));
+  if (objectName.empty() || objectName.front() != '/') return false;
+  std::string text = secure ? "https://" : "http://";
+  text.append(host).append(":").append(std::to_string(port)).append(EncodeUnsafe(objectName));
+  // Parsed whole, so that the path keeps its dot segments and the letter case of its escapes.
+  UrlHandle u(curl_url());
+  if (!u || curl_url_set(u.get(), CURLUPART_URL, text.c_str(), CURLU_PATH_AS_IS) != CURLUE_OK)
+    return false;
+  // The host must come out as it went in: nothing in it may have started another component.
+  const std::string parsedHost = Part(u.get(), CURLUPART_HOST);
+  if (parsedHost.size() != host.size() ||
+      strncasecmp(parsedHost.c_str(), std::string(host).c_str(), host.size()) != 0) {
+    return false;
+  }
+  *url = Part(u.get(), CURLUPART_URL);
+  return !url->empty();
+}
+
+bool IsHeaderLine(std::string_view line) {
+  const std::size_t colon = line.find(':');
+  return colon != std::string_view::npos && colon > 0;
+}
+
+std::vector<std::string> HostCookieLines(std::string_view url, std::string_view cookies) {
+  UrlHandle u(curl_url());
+  const std::string text(url);
+  if (!u || curl_url_set(u.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) return {};
+  std::string host = Part(u.get(), CURLUPART_HOST);
+  if (host.size() > 2 && host.front() == '[') host = host.substr(1, host.size() - 2);
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start <= cookies.size()) {
+    std::size_t end = cookies.find(';', start);
+    if (end == std::string_view::npos) end = cookies.size();
+    const std::string piece = Trim(cookies.substr(start, end - start));
+    start = end + 1;
+    if (piece.empty() || std::any_of(piece.begin(), piece.end(), [](char c) {
+          return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+        })) {
+      continue;
+    }
+    const std::size_t eq = piece.find('=');
+    const std::string name = Trim(piece.substr(0, eq));
+    const std::string value = eq == std::string::npos ? "" : Trim(piece.substr(eq + 1));
+    // Netscape cookie-file fields: domain, subdomains, path, secure, expiry (0: session),
+    // name, value.
+    lines.push_back(host + "\tFALSE\t/\tFALSE\t0\t" + name + "\t" + value);
+  }
+  return lines;
 }
 
 std::vector<std::string> SplitHeaderBlock(std::string_view block) {

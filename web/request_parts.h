@@ -2,7 +2,8 @@
 
 // Building a libcurl request from the pieces the fetchers hand their services, safely: nothing a
 // page or caller supplies may split a header line, smuggle a second URL component in, or pick a
-// protocol other than http and https.
+// protocol other than http and https. URLs are taken apart and put together with libcurl's URL
+// API.
 
 #include <string>
 #include <string_view>
@@ -13,14 +14,39 @@ namespace gallery {
 // True for a host name (letters, digits, "-", "_", ".") or a bracketed IPv6 literal.
 [[nodiscard]] bool IsValidHostName(std::string_view host);
 
-// "http://host:port" + path, with bytes that may not stand in a URL (controls, space, quotes,
-// "#"-less specials and everything from 0x7F up) percent-encoded in path. path starts with "/".
-[[nodiscard]] std::string BuildUrl(bool secure, std::string_view host, int port,
-                                   std::string_view path);
+// The pieces of an absolute http or https URL, as libcurl's URL API reads it.
+struct UrlPieces {
+  bool secure = false;
+  std::string host;   // an IPv6 literal in brackets
+  int port = 0;       // the scheme's default when the URL names none
+  std::string path;   // "" when nothing but a query or fragment follows the host
+  std::string extra;  // "?query" and "#fragment" as present; "" for none
+};
+
+// Takes url apart; false when it is malformed (a bad port included) or neither http nor https.
+// User name and password are read and dropped. Dot segments stay in the path.
+[[nodiscard]] bool SplitUrl(std::string_view url, UrlPieces* pieces);
+
+// Puts a request address together: scheme, host and port as given, then the path and query of
+// objectName with bytes that may not stand in a URL (controls, space, quotes and the like, and
+// everything from 0x7F up) percent-encoded, and its fragment left out, so that a fragment is
+// never sent. False when libcurl rejects a piece (for example the host).
+[[nodiscard]] bool ComposeUrl(bool secure, std::string_view host, int port,
+                              std::string_view objectName, std::string* url);
 
 // The lines of a header block separated by "\r\n"; a lone CR or LF inside a line becomes a space
 // so it can never start a line of its own; empty lines are dropped.
 [[nodiscard]] std::vector<std::string> SplitHeaderBlock(std::string_view block);
+
+// True for a line libcurl can send as a header: a name of one or more bytes, then a colon.
+[[nodiscard]] bool IsHeaderLine(std::string_view line);
+
+// Lines for libcurl's cookie list (CURLOPT_COOKIELIST) that make each "name=value" piece of
+// cookies ("a=1; b=2") a cookie of url's host alone, for every path, for this session: libcurl
+// then sends them to that host, over http or https and on any port, as cookies that host had
+// set, and never to another host. Pieces holding a tab or a control byte are left out.
+[[nodiscard]] std::vector<std::string> HostCookieLines(std::string_view url,
+                                                       std::string_view cookies);
 
 // The proxy to use for a request out of a proxy list in the services' notation: entries
 // separated by ";" or spaces, each "host:port" (every scheme) or "scheme=host:port" (that scheme

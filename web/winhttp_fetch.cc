@@ -250,22 +250,43 @@ void PageFetch::ProcessResponse() {
   page_ = DecodePageText(body_, ToText(body_));
 }
 
+// The value a Set-Cookie line carries (step 19's cut).
+Text SetCookieValue(const Text& line) {
+  const Text value = FindText(line, ";") != -1
+                         ? TextBetween(line, "Set-Cookie:", ";")
+                         : ReplaceSubtext(line, "Set-Cookie:", {}, {}, {}, false);
+  return TrimBothEnds(value);
+}
+
+// Merges into cookies what each response followed as a redirect set, one response after the
+// other, so that a later hop's value of a name wins over an earlier one's.
+void MergeRedirectCookies(Text& cookies, const Text& blocks) {
+  const Text normalized = ReplaceSubtext(blocks, "Set-Cookie", "Set-Cookie", {}, {}, false);
+  for (const Text& block : SplitText(normalized, Text("\r\n\r\n"))) {
+    Text set;
+    for (const Text& line : SplitText(block, Text("\r\n"))) {
+      if (FindText(line, "Set-Cookie") != -1) set += SetCookieValue(line) + "; ";
+    }
+    set = TextLeft(set, TextLength(set) - 2);
+    if (!set.empty()) MergeCookies(cookies, set);
+  }
+}
+
 void PageFetch::TakeResponseLines(const Text& headers) {
   Text responseCookies;
   for (const Text& line : SplitText(headers, Text("\r\n"))) {
-    if (FindText(line, "Set-Cookie") != -1) {
-      const Text value = FindText(line, ";") != -1
-                             ? TextBetween(line, "Set-Cookie:", ";")
-                             : ReplaceSubtext(line, "Set-Cookie:", {}, {}, {}, false);
-      responseCookies += TrimBothEnds(value) + "; ";
-    }
+    if (FindText(line, "Set-Cookie") != -1) responseCookies += SetCookieValue(line) + "; ";
     if (CompareText(TextLeft(line, 10), "Location: ", false) == 0 && o_.location) {
       *o_.location = TextRight(line, TextLength(line) - 10);
     }
     ProcessEvents();
   }
   responseCookies = TextLeft(responseCookies, TextLength(responseCookies) - 2);
-  if (o_.cookies) MergeCookies(*o_.cookies, responseCookies);
+  if (o_.cookies) {
+    // Cookies set on the way to the final response reach the caller too.
+    MergeRedirectCookies(*o_.cookies, s_.RedirectHeaders(request_));
+    MergeCookies(*o_.cookies, responseCookies);
+  }
   if (o_.responseCookies) *o_.responseCookies = responseCookies;
 }
 

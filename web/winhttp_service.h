@@ -67,6 +67,13 @@ class WinHttpService {
   // *lengthBytes to the size needed, in bytes, and returns false.
   virtual bool QueryRawHeaders(HttpHandle request, char16_t* buffer,
                                std::uint32_t* lengthBytes) = 0;
+  // The raw header blocks of the responses this request followed as redirects before the final
+  // one, oldest first; empty when none was followed. WinHTTP keeps them to itself; a service that
+  // hands them over lets the fetcher merge the cookies they set.
+  virtual Text RedirectHeaders(HttpHandle request) {
+    (void)request;
+    return Text();
+  }
   virtual void CloseHandle(HttpHandle handle) = 0;
 };
 

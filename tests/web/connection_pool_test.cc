@@ -18,8 +18,17 @@ namespace gallery {
 namespace {
 
 Reply Echo(const RecordedRequest& r) {
-  return MakeReply("200 OK", {"Set-Cookie: " + r.target.substr(1) + "=1"},
-                   r.method + " " + r.target + " " + r.body);
+  return MakeReply("200 OK", {}, r.method + " " + r.target + " " + r.body);
+}
+
+// Echo, with a cookie named after the target for requests that bring cookies of their own (so
+// the process's cookie store, shared by the whole binary, should never see them).
+Reply EchoSettingCookies(const RecordedRequest& r) {
+  Reply reply = Echo(r);
+  if (r.CountHeader("Cookie") > 0) {
+    reply = MakeReply("200 OK", {"Set-Cookie: " + r.target.substr(1) + "=1"}, "");
+  }
+  return reply;
 }
 
 // target@connection for each request the server received.
@@ -83,7 +92,7 @@ TEST(ConnectionPoolTest, ClosedOrDroppedConnectionIsReplacedUnnoticed) {
 // The cookies a request brings or receives reach no later request on the same connection, nor the
 // process's cookie store when the caller keeps its own.
 TEST(ConnectionPoolTest, NothingOfOneRequestReachesTheNext) {
-  LoopbackServer server(Echo);
+  LoopbackServer server(EchoSettingCookies);
   const Text url(server.Url("/own"));
   Text cookies = "mine=1";
   Text extra = "X-Extra: 1";

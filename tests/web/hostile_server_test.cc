@@ -16,7 +16,8 @@ namespace {
 
 Reply Hostile(const RecordedRequest& r) {
   if (r.target == "/slow") {
-    return Reply{"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n<html>", 0, 20};
+    // An endless body dripping slower than a byte a second: below the speed floor, so stalled.
+    return Reply{"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n<html>", 0, 2500};
   }
   if (r.target == "/big-headers") {
     std::vector<std::string> headers;

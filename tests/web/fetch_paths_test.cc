@@ -1,0 +1,194 @@
+// Both fetchers against a loopback server that behaves like real sites: logins that set cookies
+// on a redirect, odd Location lines, 303/307/308 after a body, slow links, exact paths and
+// header lines.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tools/loopback_server.h"
+#include "web/curl_transfer.h"
+#include "web/curl_wininet_service.h"
+#include "web/winhttp_fetch.h"
+#include "web/wininet_fetch.h"
+
+namespace gallery {
+namespace {
+
+constexpr int kSlowBytes = 350;  // at one byte every 20 ms: 7 s, longer than 5 stall limits
+
+std::string Echo(const RecordedRequest& r) { return r.method + " " + r.target + "\n" + r.body; }
+
+Reply Route(const RecordedRequest& r) {
+  // The same server under another host name: cookies of 127.0.0.1 must not go there.
+  const std::string elsewhere = "http://localhost:" + r.Header("Host").substr(10);
+  if (r.target == "/login")
+    return MakeReply("302 Found", {"Set-Cookie: sid=1; path=/", "Location: /echo"}, "");
+  if (r.target == "/login-twice")
+    return MakeReply("302 Found", {"Set-Cookie: sid=0; path=/", "Location: /login"}, "");
+  if (r.target == "/login-away")
+    return MakeReply("302 Found", {"Set-Cookie: sid=1", "Location: " + elsewhere + "/echo"}, "");
+  if (r.target == "/empty-location") return MakeReply("302 Found", {"Location:"}, "stay");
+  if (r.target == "/blank-location") return MakeReply("302 Found", {"Location:   "}, "stay");
+  if (r.target == "/see-other") return MakeReply("303 See Other", {"Location: /echo"}, "");
+  if (r.target == "/temporary") return MakeReply("307 Temporary Redirect", {"Location: /echo"}, "");
+  if (r.target == "/permanent") return MakeReply("308 Permanent Redirect", {"Location: /echo"}, "");
+  if (r.target == "/slow") {
+    return Reply{"HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kSlowBytes) + "\r\n\r\n",
+                 0, 20, kSlowBytes};
+  }
+  if (r.target == "/stall") {
+    return Reply{"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + std::string(100, 'x'), 30000};
+  }
+  return MakeReply("200 OK", {}, Echo(r));
+}
+
+LoopbackServer& Server() {
+  static LoopbackServer server(Route);
+  return server;
+}
+
+Text Url(const std::string& path) { return Text(Server().Url(path)); }
+RecordedRequest LastRequest() { return Server().requests().back(); }
+
+TEST(FetchPathsTest, PageFetcher) {
+  struct Case {
+    const char* name;
+    std::string path;
+    int method;
+    Text postData;
+    Text extraHeaders;
+    Text wantStatus;
+    Text wantPage;
+  } cases[] = {
+      // libcurl does not follow an empty Location; the 3xx itself is the response.
+      {"empty location", "/empty-location", 0, "", "", "302 Found", "stay"},
+      {"blank location", "/blank-location", 0, "", "", "302 Found", "stay"},
+      {"dot segments on the wire", "/a/../b?x=1", 0, "", "", "200 OK", "GET /a/../b?x=1\n"},
+      {"fragment never sent", "/echo?y=2#part", 0, "", "", "200 OK", "GET /echo?y=2\n"},
+      {"put after 303 is a get", "/see-other", 3, "x", "", "200 OK", "GET /echo\n"},
+      {"post after 303 is a get", "/see-other", 1, "x", "", "200 OK", "GET /echo\n"},
+      {"put after 307 stays", "/temporary", 3, "x", "", "200 OK", "PUT /echo\nx"},
+      {"put after 308 stays", "/permanent", 3, "x", "", "200 OK", "PUT /echo\nx"},
+      {"post after 307 stays", "/temporary", 1, "x", "", "200 OK", "POST /echo\nx"},
+      {"slow but moving arrives whole", "/slow", 0, "", "", "200 OK",
+       Text(std::string(kSlowBytes, 'x'))},
+      // The read fails (713) and, as for a connection that closes, the status line replaces the
+      // message; the part that arrived is the page.
+      {"stalled body ends", "/stall", 0, "", "", "200 OK", Text(std::string(100, 'x'))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Text status;
+    EXPECT_EQ(WinHttpFetch(Url(c.path), {.method = c.method,
+                                         .postData = c.postData,
+                                         .extraHeaders = c.extraHeaders,
+                                         .timeoutSeconds = 1,
+                                         .status = &status}),
+              c.wantPage);
+    EXPECT_EQ(status, c.wantStatus);
+  }
+}
+
+TEST(FetchPathsTest, RawFetcher) {
+  struct Case {
+    const char* name;
+    std::string path;
+    int method;
+    Text postData;
+    std::string want;
+  } cases[] = {
+      {"empty location", "/empty-location", 0, "", "stay"},
+      {"blank location", "/blank-location", 0, "", "stay"},
+      {"dot segments on the wire", "/a/../b?x=1", 0, "", "GET /a/../b?x=1\n"},
+      {"fragment never sent", "/echo?y=2#part", 0, "", "GET /echo?y=2\n"},
+      {"post after 303 is a get", "/see-other", 1, "x", "GET /echo\n"},
+      {"post after 307 stays", "/temporary", 1, "x", "POST /echo\nx"},
+      {"post after 308 stays", "/permanent", 1, "x", "POST /echo\nx"},
+      {"slow but moving arrives whole", "/slow", 0, "", std::string(kSlowBytes, 'x')},
+      {"stalled body ends", "/stall", 0, "", std::string(100, 'x')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CurlWinInetService service;
+    service.SetTimeoutsForTesting(std::chrono::milliseconds(500), std::chrono::milliseconds(500));
+    EXPECT_EQ(WinInetFetch(service, Url(c.path), {.method = c.method, .postData = c.postData}),
+              Bytes(c.want));
+  }
+}
+
+TEST(FetchPathsTest, CookiesSetOnTheWayAreSentOnAndMerged) {
+  struct Case {
+    const char* name;
+    std::string path;
+    Text cookies;
+    std::string wantSent;  // on the last hop
+    Text wantMerged;
+  } cases[] = {
+      {"login then the page", "/login", "", "sid=1", "sid=1"},
+      {"caller's cookies go along", "/login", "a=0", "sid=1; a=0", "sid=1; a=0"},
+      // A later hop's value of a name replaces an earlier one's, on the wire and in the text.
+      {"later hop wins", "/login-twice", "sid=9", "sid=1", "sid=1"},
+      // Another host gets neither the caller's cookies nor those 127.0.0.1 set.
+      {"another host gets none", "/login-away", "a=0", "", "sid=1; a=0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Text cookies = c.cookies;
+    EXPECT_EQ(WinHttpFetch(Url(c.path), {.cookies = &cookies}).view().substr(0, 9), "GET /echo");
+    EXPECT_EQ(LastRequest().Header("Cookie"), c.wantSent);
+    EXPECT_LE(LastRequest().CountHeader("Cookie"), 1);
+    EXPECT_EQ(cookies, c.wantMerged);
+  }
+}
+
+TEST(FetchPathsTest, CookiesOffSendNothingTheSiteSet) {
+  // Without a cookie text WinHTTP-style handling is off: the login's cookie is not sent on, and a
+  // caller's own Cookie line stays with the first host and port.
+  WinHttpFetch(Url("/login"));
+  EXPECT_EQ(LastRequest().CountHeader("Cookie"), 0);
+  WinHttpFetch(Url("/login-away"), {.extraHeaders = Text("Cookie: a=0")});
+  EXPECT_EQ(LastRequest().CountHeader("Cookie"), 0);
+  WinHttpFetch(Url("/login"), {.extraHeaders = Text("Cookie: a=0")});
+  EXPECT_EQ(LastRequest().Header("Cookie"), "a=0");
+}
+
+TEST(FetchPathsTest, HeaderLinesAsWritten) {
+  WinHttpFetch(Url("/echo"), {.extraHeaders = Text("X-Empty:\r\nX-Full: 1")});
+  EXPECT_EQ(LastRequest().CountHeader("X-Empty"), 1);
+  EXPECT_EQ(LastRequest().Header("X-Empty"), "");
+  Text raw = "X-Empty:";
+  WinInetFetch(Url("/echo"), {.extraHeaders = &raw});
+  EXPECT_EQ(LastRequest().CountHeader("X-Empty"), 1);
+
+  // A line that is no header fails the header step, and nothing goes out.
+  const std::size_t before = Server().requests().size();
+  Text status;
+  EXPECT_EQ(WinHttpFetch(Url("/echo"), {.extraHeaders = Text("X-Ok: 1\r\nno colon here"),
+                                        .status = &status}),
+            Text());
+  EXPECT_EQ(status, StatusMessage(710));
+  Text bad = "no colon here";
+  EXPECT_TRUE(WinInetFetch(Url("/echo"), {.extraHeaders = &bad}).empty());
+  EXPECT_EQ(Server().requests().size(), before);
+}
+
+// A set-up that cannot be made fails closed (nothing goes out), and the transfer ends at once:
+// every wait returns instead of polling until some limit passes (the stall limit here is far
+// beyond the test's own timeout).
+TEST(FetchPathsTest, RefusedSetUpFailsClosedAndDoesNotWait) {
+  TransferRequest request;
+  request.url = Server().Url("/echo?refused");
+  request.connectTimeout = std::chrono::milliseconds(0);  // no limit: refused
+  request.stallTimeout = std::chrono::hours(1);
+  CurlTransfer transfer(std::move(request));
+  EXPECT_FALSE(transfer.Start());
+  EXPECT_FALSE(transfer.WaitUntilSent());
+  EXPECT_FALSE(transfer.WaitForResponse());
+  EXPECT_EQ(transfer.WaitForBody(), 0u);
+  EXPECT_TRUE(transfer.failed());
+  for (const RecordedRequest& r : Server().requests()) EXPECT_NE(r.target, "/echo?refused");
+}
+
+}  // namespace
+}  // namespace gallery
