@@ -5,9 +5,9 @@
 // calls. Every request is still built anew on its own easy handle; only a connection (and the
 // DNS answer and TLS session behind it) may be one an earlier call left.
 //
-// Connections are pooled in multi handles rather than in the share object: libcurl does not
-// support a connection cache shared by threads that run transfers at the same time (a known bug
-// of its shared connection cache), and the start-up worker and the window thread do. A multi
+// Connections are pooled in multi handles rather than in the share object: libcurl documents its
+// shared connection cache (CURL_LOCK_DATA_CONNECT) as unsupported between threads that transfer
+// at the same time, whatever the locks, and the start-up worker and the window thread do. A multi
 // handle is lent to one transfer at a time, so its connections are only ever used by one thread
 // at a time, and a transfer nested inside another on the same thread gets a handle of its own.
 //
@@ -62,9 +62,9 @@ class PooledMulti {
 // parse; libcurl's URL parser decides.
 [[nodiscard]] std::string OriginOf(const std::string& url);
 
-// Makes every later transfer trust the certificate authorities in the PEM file at path instead
-// of the system's store; an empty path goes back to the system's store. Tests and benchmarks
-// only, whose servers carry certificates of a test authority.
+// Makes every later transfer trust the certificate authorities in the PEM file at path, in place
+// of the system's bundle file; an empty path goes back to the system's. Tests and benchmarks
+// only, whose servers carry certificates of a test authority; a service's own CA file wins.
 void SetCaFileForTesting(const std::string& path);
 // The file SetCaFileForTesting named, or "".
 [[nodiscard]] std::string CaFileForTesting();
