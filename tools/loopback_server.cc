@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <openssl/crypto.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <poll.h>
@@ -229,6 +230,10 @@ void LoopbackServer::AcceptLoop() {
     }
     std::thread([this, fd, id] {
       Serve(fd, id);
+      // OpenSSL frees this thread's state (its random generators) now rather than at thread exit,
+      // which may come after the destructor has let the process end: a kept connection's thread
+      // ends only then.
+      OPENSSL_thread_stop();
       std::lock_guard<std::mutex> lock(mutex_);
       open_.erase(fd);
       ::close(fd);  // under the lock, so no shutdown can reach a socket number given out again
