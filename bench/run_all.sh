@@ -5,6 +5,8 @@ cd "$(dirname "$0")/.."
 bin=build/release/bench
 python3 bench/ratios.py "$bin/text_ops_benchmark" BM_FindText=BM_FindBaselineMemmem \
   BM_ReplaceSubtext=BM_ReplaceBaselineFind BM_SplitText=BM_SplitBaselineFind
+# One full run, in the program's order (album index, then page decoding): what an earlier
+# benchmark leaves in the allocator is part of the figure, as it is in the program.
 python3 bench/ratios.py "$bin/matcher_benchmark" BM_AlbumIndex=BM_AlbumIndexBaselinePcre2 \
   BM_DecodePage=BM_DecodePageBaselineIconv
 python3 bench/ratios.py "$bin/fetch_benchmark" BM_WinInetFetchPicture=BM_PictureBaselineCurl \

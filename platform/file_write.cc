@@ -1,7 +1,6 @@
 #include "platform/file_write.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,8 +19,6 @@ bool WriteAll(int fd, std::string_view data) {
 }
 
 bool WriteAndClose(int fd, const std::vector<std::string_view>& parts) {
-  // An advisory exclusive lock is the closest Linux has to opening a file without sharing.
-  ::flock(fd, LOCK_EX | LOCK_NB);
   bool ok = true;
   for (std::string_view part : parts) {
     if (!WriteAll(fd, part)) {

@@ -8,7 +8,8 @@ namespace gallery::platform {
 
 // Creates the file at the UTF-8 path (mode 0644 before the umask) or cuts it to length 0, then
 // writes parts one after another. False when it cannot be opened or a write or the close fails;
-// what was written before a failure stays in the file.
+// what was written before a failure stays in the file. Linux has no way to open a file without
+// sharing it; nothing else in the program opens a file it writes.
 [[nodiscard]] bool WriteWholeFile(const std::string& path,
                                   const std::vector<std::string_view>& parts);
 

@@ -38,33 +38,85 @@ char16_t ConvertOne(iconv_t cd, const unsigned char* bytes, std::size_t n) {
   return single && !surrogate ? out[0] : 0;
 }
 
-std::unique_ptr<GbkTables> BuildTables() {
-  auto tables = std::make_unique<GbkTables>();
-  for (int b = 1; b < 0x80; ++b) {
-    tables->toUnicode[b] = static_cast<char16_t>(b);
-    tables->fromUnicode[b] = static_cast<std::uint16_t>(b);
-  }
-  const iconv_t cd = iconv_open(kUtf16, "CP936");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return tables;  // ASCII only; everything else is "?"
+bool IsTrailByte(int trail) { return trail >= 0x40 && trail <= 0xFE && trail != 0x7F; }
+
+// The user-defined areas of GBK, which iconv leaves unmapped and Windows maps, area after area and
+// code after code, onto the private-use characters from U+E000 on.
+struct UserArea {
+  int firstLead, lastLead, firstTrail, lastTrail;
+};
+constexpr UserArea kUserAreas[] = {
+    {0xAA, 0xAF, 0xA1, 0xFE},  // U+E000 ...
+    {0xF8, 0xFE, 0xA1, 0xFE},  // U+E234 ...
+    {0xA1, 0xA7, 0x40, 0xA0},  // U+E4C6 ... U+E765
+};
+constexpr char16_t kFirstPrivateUse = 0xE000;
+constexpr char16_t kLastPrivateUse = 0xF8FF;
+
+// Records that code stands for u, unless u is taken already: exact positions in matched text rest
+// on no two codes meaning the same character, so a code that would share one is left unmapped
+// here and gets a private-use character of its own later. False when u was taken.
+bool Map(GbkTables& t, std::uint16_t code, char16_t u) {
+  if (t.fromUnicode[u]) return false;
+  t.toUnicode[code] = u;
+  t.fromUnicode[u] = code;
+  return true;
+}
+
+void MapFromIconv(GbkTables& t, iconv_t cd) {
   for (int b = 0x80; b <= 0xFF; ++b) {
     const unsigned char byte = static_cast<unsigned char>(b);
-    if (char16_t u = ConvertOne(cd, &byte, 1)) {
-      tables->toUnicode[b] = u;
-      if (!tables->fromUnicode[u]) tables->fromUnicode[u] = static_cast<std::uint16_t>(b);
-    }
+    if (const char16_t u = ConvertOne(cd, &byte, 1)) Map(t, static_cast<std::uint16_t>(b), u);
   }
   for (int lead = 0x81; lead <= 0xFE; ++lead) {
     for (int trail = 0x40; trail <= 0xFE; ++trail) {
       const unsigned char pair[2] = {static_cast<unsigned char>(lead),
                                      static_cast<unsigned char>(trail)};
-      const char16_t u = ConvertOne(cd, pair, 2);
-      if (!u) continue;
-      const auto code = static_cast<std::uint16_t>((lead << 8) | trail);
-      tables->toUnicode[code] = u;
-      if (!tables->fromUnicode[u]) tables->fromUnicode[u] = code;
+      if (const char16_t u = ConvertOne(cd, pair, 2)) {
+        Map(t, static_cast<std::uint16_t>((lead << 8) | trail), u);
+      }
     }
   }
-  iconv_close(cd);
+}
+
+// Every well-formed pair iconv leaves unmapped becomes one private-use character, so that it stays
+// one character on its way through UTF-16 and back: the user-defined areas where Windows puts
+// them, any other pair on the next free one.
+void MapUnmappedPairs(GbkTables& t) {
+  char16_t u = kFirstPrivateUse;
+  for (const UserArea& area : kUserAreas) {
+    for (int lead = area.firstLead; lead <= area.lastLead; ++lead) {
+      for (int trail = area.firstTrail; trail <= area.lastTrail; ++trail) {
+        if (!IsTrailByte(trail)) continue;
+        const auto code = static_cast<std::uint16_t>((lead << 8) | trail);
+        if (!t.toUnicode[code]) Map(t, code, u);
+        ++u;
+      }
+    }
+  }
+  char16_t next = kFirstPrivateUse;
+  for (int lead = 0x81; lead <= 0xFE; ++lead) {
+    for (int trail = 0x40; trail <= 0xFE; ++trail) {
+      const auto code = static_cast<std::uint16_t>((lead << 8) | trail);
+      if (!IsTrailByte(trail) || t.toUnicode[code]) continue;
+      while (next < kLastPrivateUse && t.fromUnicode[next]) ++next;
+      if (t.fromUnicode[next]) return;  // no private-use character left: stays unmapped
+      Map(t, code, next);
+    }
+  }
+}
+
+std::unique_ptr<GbkTables> BuildTables() {
+  auto tables = std::make_unique<GbkTables>();
+  for (int b = 1; b < 0x80; ++b) {
+    Map(*tables, static_cast<std::uint16_t>(b), static_cast<char16_t>(b));
+  }
+  const iconv_t cd = iconv_open(kUtf16, "CP936");
+  if (cd != reinterpret_cast<iconv_t>(-1)) {
+    MapFromIconv(*tables, cd);
+    iconv_close(cd);
+  }
+  MapUnmappedPairs(*tables);
   return tables;
 }
 
@@ -75,12 +127,11 @@ const GbkTables& Tables() {
 
 }  // namespace
 
-std::u16string DecodeGbk(std::string_view gbk) {
+std::size_t DecodeGbkInto(std::string_view gbk, char16_t* out, char16_t invalid) {
   const GbkTables& t = Tables();
   const auto* in = reinterpret_cast<const unsigned char*>(gbk.data());
   const std::size_t n = gbk.size();
-  std::u16string out(n, u'\0');  // never more units than bytes
-  char16_t* o = out.data();
+  char16_t* o = out;
   for (std::size_t i = 0; i < n;) {
     const std::size_t ascii = WidenAsciiRun(in + i, n - i, o);
     i += ascii;
@@ -94,11 +145,16 @@ std::u16string DecodeGbk(std::string_view gbk) {
       *o++ = u;
       i += 2;
     } else {
-      *o++ = t.toUnicode[b] ? t.toUnicode[b] : u'?';
+      *o++ = t.toUnicode[b] ? t.toUnicode[b] : invalid;
       ++i;
     }
   }
-  out.resize(o - out.data());
+  return static_cast<std::size_t>(o - out);
+}
+
+std::u16string DecodeGbk(std::string_view gbk, char16_t invalid) {
+  std::u16string out(gbk.size(), u'\0');  // never more units than bytes
+  out.resize(DecodeGbkInto(gbk, out.data(), invalid));
   return out;
 }
 
@@ -121,9 +177,8 @@ void ForEachGbkCode(std::u16string_view utf16, Emit emit) {
   }
 }
 
-std::string EncodeGbk(std::u16string_view utf16) {
-  std::string out(utf16.size() * 2, '\0');  // never more than two bytes a unit
-  char* o = out.data();
+std::size_t EncodeGbkInto(std::u16string_view utf16, char* out) {
+  char* o = out;
   // Matched texts are mostly ASCII: narrow the leading ASCII run without the table.
   std::size_t ascii = 0;
   while (ascii < utf16.size() && utf16[ascii] < 0x80) *o++ = static_cast<char>(utf16[ascii++]);
@@ -131,7 +186,12 @@ std::string EncodeGbk(std::u16string_view utf16) {
     if (code >= 0x100) *o++ = static_cast<char>(code >> 8);
     *o++ = static_cast<char>(code & 0xFF);
   });
-  out.resize(o - out.data());
+  return static_cast<std::size_t>(o - out);
+}
+
+std::string EncodeGbk(std::u16string_view utf16) {
+  std::string out(utf16.size() * 2, '\0');  // never more than two bytes a unit
+  out.resize(EncodeGbkInto(utf16, out.data()));
   return out;
 }
 

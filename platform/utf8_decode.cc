@@ -9,11 +9,10 @@ bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 }  // namespace
 
-std::u16string DecodeUtf8(std::string_view utf8, bool* lossy) {
+std::size_t DecodeUtf8Into(std::string_view utf8, char16_t* out, bool* lossy) {
   const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
   const std::size_t n = utf8.size();
-  std::u16string out(n, u'\0');  // never more units than bytes
-  char16_t* o = out.data();
+  char16_t* o = out;
   bool replaced = false;
   for (std::size_t i = 0; i < n;) {
     const std::size_t ascii = WidenAsciiRun(in + i, n - i, o);
@@ -61,8 +60,13 @@ std::u16string DecodeUtf8(std::string_view utf8, bool* lossy) {
     }
     i += length;
   }
-  out.resize(o - out.data());
   if (lossy) *lossy = replaced;
+  return static_cast<std::size_t>(o - out);
+}
+
+std::u16string DecodeUtf8(std::string_view utf8, bool* lossy) {
+  std::u16string out(utf8.size(), u'\0');  // never more units than bytes
+  out.resize(DecodeUtf8Into(utf8, out.data(), lossy));
   return out;
 }
 

@@ -12,4 +12,7 @@ namespace gallery::platform {
 // off by the end of the input is one last "?". lossy (when given) tells whether any was put in.
 [[nodiscard]] std::u16string DecodeUtf8(std::string_view utf8, bool* lossy = nullptr);
 
+// The same into out, which has room for utf8.size() units; the number of units written.
+std::size_t DecodeUtf8Into(std::string_view utf8, char16_t* out, bool* lossy = nullptr);
+
 }  // namespace gallery::platform

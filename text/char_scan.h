@@ -18,7 +18,8 @@ namespace gallery {
   return IsLeadByte(text[pos]) && pos + 1 < text.size() ? 2 : 1;
 }
 
-// True when `a` and `b` are equal with ASCII letters A-Z and a-z folded together.
+// True when `a` and `b` are equal with the single-byte letters A-Z and a-z folded together; the
+// bytes of two-byte characters (counted from the start of `a`) compare exactly.
 [[nodiscard]] bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 
 // Finds `sub` (non-empty) in `text` at a character start of the scan that begins at `origin`.

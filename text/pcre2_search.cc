@@ -9,11 +9,17 @@
 namespace gallery {
 namespace {
 
-// Work limits per search: far above what a real page needs (each match costs about as many steps
-// as the text it passes over), far below what a pathological backtracking search would take.
+// Work limits per search, far above what a real page needs (each match costs about as many steps
+// as the text it passes over), far below what a pathological search would take.
+// JIT code counts its own way and stays fast on the searches that make the interpreter slow.
 constexpr std::uint32_t kMatchLimit = 20'000'000;
 constexpr std::uint32_t kDepthLimit = 100'000;
 constexpr std::size_t kJitStackMax = 1 << 20;
+// The interpreter restarts its match and depth counts at every position it tries a match from, so
+// they alone let a lazy ".*?" that fails at the end of a long line cost (starts x line length):
+// 33 s for "src=\".*?\"/>" over 200,000 units of "src=\"a>". Its whole search is held to this many
+// steps instead, counted with a callout before every item of the pattern: about half a second.
+constexpr std::uint64_t kInterpreterSteps = 40'000'000;
 
 // PCRE2 objects are freed with their own *_free functions, which accept null.
 struct CodeFree {
@@ -37,20 +43,43 @@ using Code = std::shared_ptr<const pcre2_code>;
 // JIT compilation costs more than it saves on short subjects (a page head, a header line).
 constexpr std::size_t kJitFromUnits = 16 * 1024;
 
-Code Compile(const std::u16string& pattern, SearchOptions options, bool useJit) {
+// Pattern syntax as VBScript reads it where PCRE2 differs by default: "$" outside multiline mode
+// only at the very end, "\uXXXX" a character, a back-reference to a group that took no part
+// matches the empty text.
+constexpr std::uint32_t kSyntax =
+    PCRE2_UTF | PCRE2_DOLLAR_ENDONLY | PCRE2_ALT_BSUX | PCRE2_MATCH_UNSET_BACKREF;
+
+struct Compiled {
+  Code code;
+  bool jit = false;  // false: interpreter code, with a callout before every item
+};
+
+Code CompileWith(const std::u16string& pattern, SearchOptions options, std::uint32_t flags) {
   std::unique_ptr<pcre2_compile_context, CompileContextFree> context(
       pcre2_compile_context_create(nullptr));
   if (!context) return nullptr;
   pcre2_set_newline(context.get(), PCRE2_NEWLINE_LF);
-  std::uint32_t flags = PCRE2_UTF;
+  flags |= kSyntax;
   if (options.ignoreCase) flags |= PCRE2_CASELESS;
   if (options.multiline) flags |= PCRE2_MULTILINE;
   int error = 0;
   PCRE2_SIZE errorOffset = 0;
-  pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
-                                   flags, &error, &errorOffset, context.get());
-  if (code && useJit) pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);  // else the interpreter
-  return Code(code, CodeFree());
+  return Code(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), flags,
+                            &error, &errorOffset, context.get()),
+              CodeFree());
+}
+
+// JIT code when asked for and the JIT compiler takes the pattern; otherwise code for the
+// interpreter, which counts its steps through callouts.
+Compiled Compile(const std::u16string& pattern, SearchOptions options, bool useJit) {
+  if (useJit) {
+    Code code = CompileWith(pattern, options, 0);
+    if (!code) return {};
+    if (pcre2_jit_compile(const_cast<pcre2_code*>(code.get()), PCRE2_JIT_COMPLETE) == 0) {
+      return {code, true};
+    }
+  }
+  return {CompileWith(pattern, options, PCRE2_AUTO_CALLOUT), false};
 }
 
 // The patterns compiled last on this thread. The program runs the same few patterns over and over
@@ -58,22 +87,31 @@ Code Compile(const std::u16string& pattern, SearchOptions options, bool useJit) 
 struct CachedCode {
   std::u16string pattern;
   std::uint32_t key = 0;
-  Code code;
+  Compiled compiled;
 };
 constexpr std::size_t kCacheSize = 8;
 thread_local std::vector<CachedCode> compiledCache;
 
-Code CompileCached(const std::u16string& pattern, SearchOptions options, bool useJit) {
+Compiled CompileCached(const std::u16string& pattern, SearchOptions options, bool useJit) {
   const std::uint32_t key =
       (options.ignoreCase ? 1u : 0u) | (options.multiline ? 2u : 0u) | (useJit ? 4u : 0u);
   for (const CachedCode& entry : compiledCache) {
-    if (entry.key == key && entry.pattern == pattern) return entry.code;
+    if (entry.key == key && entry.pattern == pattern) return entry.compiled;
   }
-  Code code = Compile(pattern, options, useJit);
-  if (!code) return code;
+  Compiled compiled = Compile(pattern, options, useJit);
+  if (!compiled.code) return compiled;
   if (compiledCache.size() == kCacheSize) compiledCache.erase(compiledCache.begin());
-  compiledCache.push_back({pattern, key, code});
-  return code;
+  compiledCache.push_back({pattern, key, compiled});
+  return compiled;
+}
+
+// Counts the interpreter's steps over a whole search; a callout that returns a negative number
+// ends the match with that error.
+int CountStep(pcre2_callout_block* /*block*/, void* steps) {
+  auto* left = static_cast<std::uint64_t*>(steps);
+  if (*left == 0) return PCRE2_ERROR_MATCHLIMIT;
+  --*left;
+  return 0;
 }
 
 // Where to look after a match that ended at `end`: an empty match moves on by one character
@@ -97,19 +135,22 @@ void ReadMatch(pcre2_match_data* data, SearchResult& result) {
 
 std::optional<SearchResult> SearchAll(const std::u16string& pattern, const std::u16string& subject,
                                       SearchOptions options) {
-  const bool useJit = subject.size() >= kJitFromUnits;
-  const Code code = CompileCached(pattern, options, useJit);
+  const bool useJit = options.allowJit && subject.size() >= kJitFromUnits;
+  const Compiled compiled = CompileCached(pattern, options, useJit);
+  const Code& code = compiled.code;
   if (!code) return std::nullopt;
   std::unique_ptr<pcre2_match_data, MatchDataFree> data(
       pcre2_match_data_create_from_pattern(code.get(), nullptr));
   std::unique_ptr<pcre2_match_context, MatchContextFree> context(
       pcre2_match_context_create(nullptr));
   std::unique_ptr<pcre2_jit_stack, JitStackFree> jitStack(
-      useJit ? pcre2_jit_stack_create(32 * 1024, kJitStackMax, nullptr) : nullptr);
+      compiled.jit ? pcre2_jit_stack_create(32 * 1024, kJitStackMax, nullptr) : nullptr);
   if (!data || !context) return std::nullopt;
   pcre2_set_match_limit(context.get(), kMatchLimit);
   pcre2_set_depth_limit(context.get(), kDepthLimit);
   if (jitStack) pcre2_jit_stack_assign(context.get(), nullptr, jitStack.get());
+  std::uint64_t stepsLeft = kInterpreterSteps;
+  if (!compiled.jit) pcre2_set_callout(context.get(), CountStep, &stepsLeft);
 
   SearchResult result;
   std::uint32_t groups = 0;
@@ -130,6 +171,11 @@ std::optional<SearchResult> SearchAll(const std::u16string& pattern, const std::
     start = NextStart(subject, whole.start, whole.end);
   }
   return result;
+}
+
+bool HasJit() {
+  std::uint32_t jit = 0;
+  return pcre2_config(PCRE2_CONFIG_JIT, &jit) >= 0 && jit == 1;
 }
 
 }  // namespace gallery

@@ -14,6 +14,9 @@ struct SearchOptions {
   // Set only when the subject is known to be valid UTF-16 (text decoded from GBK is): PCRE2 then
   // skips its own check, whose result on invalid text would be undefined behaviour.
   bool subjectIsValid = false;
+  // JIT-compiled matching for long subjects where the system has a JIT compiler; false keeps to
+  // the interpreter (for tests of its limits).
+  bool allowJit = true;
 };
 
 // The matches of one search, their offsets in UTF-16 units kept flat: match m (from 0) has
@@ -37,9 +40,15 @@ struct SearchResult {
 
 // Compiles pattern with PCRE2 (UTF-16, JIT where available; line feed is the only newline) and
 // collects the matches in subject. Empty when the pattern does not compile or the search exceeds
-// its work limits, which keep a hostile page from tying up a thread.
+// its work limits, which end a hostile search within about a second, with JIT or without.
+// The syntax is VBScript's where PCRE2 would differ: "$" outside multiline mode matches only at the
+// very end, "\u0041" is "A" (and "\x" takes exactly two hex digits), and a back-reference to a
+// group that took no part matches the empty text.
 [[nodiscard]] std::optional<SearchResult> SearchAll(const std::u16string& pattern,
                                                     const std::u16string& subject,
                                                     SearchOptions options);
+
+// True when this system's PCRE2 has a JIT compiler, so that long subjects are matched by JIT code.
+[[nodiscard]] bool HasJit();
 
 }  // namespace gallery

@@ -7,6 +7,14 @@
 #include "text/text_ops.h"
 
 namespace gallery {
+namespace {
+
+// A byte that starts no GBK character becomes U+FFFD, which no GBK character decodes to: in a
+// pattern it stays a literal that matches only such a byte (as "?" it would be a quantifier), and
+// it still encodes back to one byte, so positions stay exact.
+std::u16string Decode(const Text& text) { return platform::DecodeGbk(text.view(), u'\uFFFD'); }
+
+}  // namespace
 
 bool RegexMatcher::Match(const Text& pattern, const Text& subject, bool caseSensitive,
                          bool multiline, bool global, bool expandQuoteMarker) {
@@ -16,8 +24,8 @@ bool RegexMatcher::Match(const Text& pattern, const Text& subject, bool caseSens
   ignoreCase_ = !caseSensitive;
   pattern_ =
       expandQuoteMarker ? ReplaceSubtext(pattern, QuoteMarker(), "\"", {}, {}, true) : pattern;
-  subject_ = platform::GbkToUtf16(subject.view());
-  matches_ = SearchAll(platform::GbkToUtf16(pattern_.view()), subject_,
+  subject_ = Decode(subject);
+  matches_ = SearchAll(Decode(pattern_), subject_,
                        {.ignoreCase = ignoreCase_,
                         .multiline = multiline,
                         .global = global,
@@ -49,7 +57,7 @@ Text RegexMatcher::GetSubMatch(int index, int subIndex, int* position) const {
 
 Text RegexMatcher::Replace(const Text& replacement) const {
   if (!matches_) return Text();
-  const std::u16string with = platform::GbkToUtf16(replacement.view());
+  const std::u16string with = Decode(replacement);
   std::u16string out;
   std::size_t pos = 0;
   for (std::size_t m = 0; m < matches_->MatchCount(); ++m) {

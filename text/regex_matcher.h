@@ -19,7 +19,14 @@ namespace gallery {
 //   character); otherwise only the first;
 // - "." matches anything but a line feed (so a carriage return is matched);
 // - "\w" is ASCII letters, digits and underscore.
-// A runaway pattern stops at a fixed amount of work and counts as a failed Match.
+// VBScript's syntax holds where PCRE2 would differ: "$" without multiline matches only at the very
+// end, "\u00E9" is a character, a back-reference to a group that took no part matches nothing.
+// One difference remains: in multiline mode "^" and "$" do not stop at a lone carriage return,
+// because the engine has one newline convention for both and "." must match a carriage return.
+// A byte that starts no GBK character is a literal in the pattern that matches such a byte, and
+// a well-formed GBK pair without a Unicode character (the user-defined areas) is one character.
+// A runaway pattern stops at a fixed amount of work, within about a second with or without JIT,
+// and counts as a failed Match.
 //
 // Create it, use it and destroy it on one thread; it is not shared.
 //   RegexMatcher m;

@@ -154,14 +154,18 @@ int CompareText(const Text& a, const Text& b, bool caseSensitive) {
   const std::string_view x = a.view();
   const std::string_view y = b.view();
   const std::size_t common = std::min(x.size(), y.size());
+  // Up to the first difference both texts share one character grid; only a byte that is a
+  // character by itself has its letter case folded, never the second byte of a character.
+  bool secondByte = false;
   for (std::size_t i = 0; i < common; ++i) {
     int cx = static_cast<unsigned char>(x[i]);
     int cy = static_cast<unsigned char>(y[i]);
-    if (!caseSensitive) {
+    if (!caseSensitive && !secondByte) {
       if (cx >= 'A' && cx <= 'Z') cx += 0x20;
       if (cy >= 'A' && cy <= 'Z') cy += 0x20;
     }
     if (cx != cy) return cx - cy;
+    secondByte = !secondByte && IsLeadByte(x[i]);
   }
   if (x.size() == y.size()) return 0;
   return x.size() < y.size() ? -1 : 1;

@@ -9,7 +9,8 @@
 // - The scanning routines step through GBK characters: a byte of 0x80 or above and the byte after
 //   it form one character, whatever the process locale. TextLeft, TextRight, TextMid and
 //   TextLength count bytes and may cut a character in half.
-// - "Ignoring case" folds only the ASCII letters A-Z and a-z; every other byte compares exactly.
+// - "Ignoring case" folds only the ASCII letters A-Z and a-z that are characters by themselves;
+//   every other byte, the second byte of a two-byte character included, compares exactly.
 // - An optional parameter left out (std::nullopt) behaves as documented; an out parameter is a
 //   pointer that may be null.
 
@@ -48,9 +49,11 @@ namespace gallery {
 // text with the occurrences of sub found from byte start on replaced, at most count of them (all
 // when count is left out or negative). Occurrences never overlap and inserted text is never
 // searched again: ReplaceSubtext("aaaa", "aa", "a", {}, {}, true) is "aa".
-[[nodiscard]] Text ReplaceSubtext(const Text& text, const Text& sub, const Text& replacement = {},
-                                  std::optional<int> start = {}, std::optional<int> count = {},
-                                  bool caseSensitive = false);
+// caseSensitive has no default: a forgotten flag would replace ignoring letter case unnoticed.
+// Leave replacement, start or count out by passing {}.
+[[nodiscard]] Text ReplaceSubtext(const Text& text, const Text& sub, const Text& replacement,
+                                  std::optional<int> start, std::optional<int> count,
+                                  bool caseSensitive);
 
 // The pieces between separators (default ","), at most maxCount of them. A trailing separator
 // makes no empty last piece: SplitText("a,,b,") gives "a", "", "b".

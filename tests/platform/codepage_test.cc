@@ -71,33 +71,48 @@ TEST(CodepageTest, LargeInputConvertsWhole) {
 }  // namespace
 }  // namespace gallery::platform
 
-#include <iconv.h>
+#include <set>
 
 #include "platform/gbk_codec.h"
 
 namespace gallery::platform {
 namespace {
 
-// The tables must agree with iconv itself on every two-byte GBK character.
-TEST(GbkCodecTest, AgreesWithIconvOnEveryCharacter) {
-  std::string all;
+// Every well-formed pair is one character, distinct from every other, and comes back as itself:
+// what iconv maps agrees with iconv, and what it leaves unmapped is private use, as on Windows.
+TEST(GbkCodecTest, EveryPairIsOneCharacterOfItsOwn) {
+  std::set<char16_t> seen;
   for (int lead = 0x81; lead <= 0xFE; ++lead) {
     for (int trail = 0x40; trail <= 0xFE; ++trail) {
       if (trail == 0x7F) continue;
-      all.push_back(static_cast<char>(lead));
-      all.push_back(static_cast<char>(trail));
+      const std::string pair = {static_cast<char>(lead), static_cast<char>(trail)};
+      SCOPED_TRACE(::testing::PrintToString(pair));
+      const std::u16string units = DecodeGbk(pair);
+      ASSERT_EQ(units.size(), 1u);
+      EXPECT_TRUE(seen.insert(units[0]).second);
+      EXPECT_EQ(EncodeGbk(units), pair);
+      std::u16string viaIconv;
+      ASSERT_TRUE(ConvertToUtf16(pair, "CP936", &viaIconv));
+      if (viaIconv.size() == 1 && viaIconv != u"?") {
+        EXPECT_EQ(units, viaIconv);
+      } else {
+        EXPECT_TRUE(units[0] >= 0xE000 && units[0] <= 0xF8FF);
+      }
     }
   }
-  std::u16string viaIconv;
-  ASSERT_TRUE(ConvertToUtf16(all, "CP936", &viaIconv));
-  EXPECT_EQ(DecodeGbk(all), viaIconv);
-  // Back again: every character that decoded to something other than "?" encodes to itself.
-  std::string again =
-      EncodeGbk(DecodeGbk("a\xD6\xD0"
-                          "b\xCE\xC4"));
-  EXPECT_EQ(again,
-            "a\xD6\xD0"
-            "b\xCE\xC4");
+  struct Case {
+    const char* name;
+    std::string gbk;
+    char16_t want;
+  } userAreas[] = {
+      {"first of AAA1-AFFE", "\xAA\xA1", 0xE000}, {"last of AAA1-AFFE", "\xAF\xFE", 0xE233},
+      {"first of F8A1-FEFE", "\xF8\xA1", 0xE234}, {"last of F8A1-FEFE", "\xFE\xFE", 0xE4C5},
+      {"first of A140-A7A0", "\xA1\x40", 0xE4C6}, {"last of A140-A7A0", "\xA7\xA0", 0xE765},
+  };
+  for (const auto& c : userAreas) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(DecodeGbk(c.gbk), std::u16string(1, c.want));
+  }
 }
 
 TEST(GbkCodecTest, BadSequences) {
@@ -105,6 +120,7 @@ TEST(GbkCodecTest, BadSequences) {
                       "b"),
             u"a?b");
   EXPECT_EQ(DecodeGbk("a\x81"), u"a?");
+  EXPECT_EQ(DecodeGbk("a\xFF", u'\xFFFD'), u"a\xFFFD");
   EXPECT_EQ(DecodeGbk("\x81\x7F"), u"?\x7F");
   EXPECT_EQ(EncodeGbk(u"a\xD800"
                       u"b"),
@@ -141,6 +157,36 @@ TEST(Utf8DecodeTest, AgreesWithIconvOnRandomBytes) {
     EXPECT_EQ(DecodeUtf8(input, &lossy), want);
     EXPECT_EQ(lossy, iconvLossy);
   }
+}
+
+}  // namespace
+}  // namespace gallery::platform
+
+#include "platform/page_to_gbk.h"
+
+namespace gallery::platform {
+namespace {
+
+// Pages are converted piece by piece; across every piece boundary the result must be what
+// converting the whole page in one go gives, bad bytes and split characters included.
+TEST(PageToGbkTest, InPiecesAsInOne) {
+  std::mt19937 rng(11);
+  const std::string utf8Pieces[] = {
+      "<p>", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80", "\xE4\xB8", "\xFF", "\xC3\xA9", "\x80", " "};
+  const std::string gbkPieces[] = {"<p>",      "\xD6\xD0", "\xAA\xA1", "\x81",    "\xFF",
+                                   "\x81\x40", "\x80",     " ",        "\x81\x7F"};
+  std::string utf8;
+  std::string gbk;
+  while (utf8.size() < 200'000) utf8 += utf8Pieces[rng() % std::size(utf8Pieces)];
+  while (gbk.size() < 200'000) gbk += gbkPieces[rng() % std::size(gbkPieces)];
+  EXPECT_EQ(Utf8PageToGbk(utf8), EncodeGbk(DecodeUtf8(utf8)));
+  EXPECT_EQ(GbkPageToGbk(gbk), EncodeGbk(DecodeGbk(gbk)));
+  // No boundary byte at all: one piece.
+  const std::string chinese(100'000, '\xD6');
+  EXPECT_EQ(GbkPageToGbk(chinese), chinese);
+  EXPECT_EQ(Utf8PageToGbk("\xEF\xBB\xBF"
+                          "a\xE4\xB8\xAD"),
+            "a\xD6\xD0");
 }
 
 }  // namespace

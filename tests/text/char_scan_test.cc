@@ -51,6 +51,11 @@ TEST(CharScannerTest, IgnoringCaseFoldsOnlyAscii) {
   EXPECT_EQ(scanner.Next(0), 3u);
   EXPECT_TRUE(EqualsIgnoringCase("Set-Cookie", "set-cookie"));
   EXPECT_FALSE(EqualsIgnoringCase("\xC1", "\xE1"));  // not letters, so no folding
+  EXPECT_FALSE(
+      EqualsIgnoringCase("\xB0"
+                         "A",
+                         "\xB0"
+                         "a"));  // a second byte is not a letter
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/text/gbk.h"
+#include "text/pcre2_search.h"
 
 namespace gallery {
 namespace {
@@ -56,6 +57,22 @@ TEST(RegexMatcherTest, ProgramPatternsOverRealisticPages) {
        G("src=\"图片.jpg\"/>"),
        {G("src=\"图片.jpg\"/>")}},
       {"nothing to match", kPictureSrc, "<p>no pictures</p>", {}},
+      {"\\u escape is a character", "\\u4E2D\\x41", G("a中Ab"), {G("中A")}},
+      {"back-reference to a group that took no part is empty", "(x)?b\\1", "abc", {"b"}},
+      // A140 is a user-defined character whose second byte looks like "A": one character, never
+      // matched by "a".
+      {"user-defined pair stays one character",
+       "a",
+       "\xA1\x41"
+       "a",
+       {"a"}},
+      // An invalid byte is a literal matching an invalid byte (it reads back as "?"), never the
+      // quantifier "?".
+      {"invalid byte in a pattern is no quantifier",
+       "b\xFF",
+       "ab\xFF"
+       "bb",
+       {"b?"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -114,6 +131,13 @@ TEST(RegexMatcherTest, PositionsCountBytesWhileOffsetsCountCharacters) {
   ASSERT_TRUE(m.Match("a", "aaa"));
   EXPECT_EQ(m.GetMatch(3, &position), Text("a"));
   EXPECT_EQ(position, 2);
+  // A user-defined pair (no Unicode character, private use inside) keeps positions exact.
+  ASSERT_TRUE(m.Match("b",
+                      "\xAA\xA1"
+                      "b\xA1\x40"
+                      "b"));
+  EXPECT_EQ(m.GetMatch(2, &position), Text("b"));
+  EXPECT_EQ(position, 5);
   ASSERT_TRUE(m.Match("x", ""));
   EXPECT_EQ(m.GetMatch(1, &position), Text());
   EXPECT_EQ(position, -2);
@@ -133,6 +157,12 @@ TEST(RegexMatcherTest, GroupsAndOptions) {
   EXPECT_EQ(m.MatchCount(), 1);  // not global: the first only
   ASSERT_TRUE(m.Match("^b", "a\nb", false, false));
   EXPECT_EQ(m.MatchCount(), 0);
+  ASSERT_TRUE(m.Match("a$", "a\n", false, false));
+  EXPECT_EQ(m.MatchCount(), 0);  // "$" without multiline: only at the very end
+  ASSERT_TRUE(m.Match("a$", "a\nb"));
+  EXPECT_EQ(m.MatchCount(), 1);
+  ASSERT_TRUE(m.Match("a$", "a\rb"));
+  EXPECT_EQ(m.MatchCount(), 0);  // the one difference left: a lone CR ends no line
   ASSERT_TRUE(m.Match("^b", "a\nb"));
   EXPECT_EQ(m.MatchCount(), 1);
   ASSERT_TRUE(m.Match("\\w+", G("ab中_9")));
@@ -187,19 +217,45 @@ TEST(RegexMatcherTest, ReplaceSyntax) {
   }
 }
 
-// Hostile pages: one line of a megabyte full of "src=\"" with no closing "\"/>" (and one whose only
-// closing lies past a line feed) must come back at once with no match instead of trying every
-// start against the rest of the line.
+// Hostile pages end within about a second, with JIT code or with the interpreter: a line full of
+// "src=\"" with no closing "\"/>" (or one whose only closing lies past a line feed), and patterns
+// that backtrack without end. JIT code finds the first kind hopeless at once; the interpreter
+// would try every start against the rest of the line (33 s for 200,000 units) and stops at its
+// step limit instead.
 TEST(RegexMatcherTest, HostilePagesFinish) {
-  for (const char* tail : {"", "\n\"/>"}) {
-    SCOPED_TRACE(tail);
+  const auto line = [](std::size_t bytes, const char* tail) {
     std::string page;
-    while (page.size() < (1 << 20)) page += "src=\"a>";
-    page += tail;
-    RegexMatcher m;
-    EXPECT_TRUE(m.Match(kPictureSrc, Text(page)));
-    EXPECT_EQ(m.MatchCount(), 0);
+    while (page.size() < bytes) page += "src=\"a>";
+    return page + tail;
+  };
+  struct Case {
+    const char* name;
+    const char* pattern;
+    std::string subject;
+    bool jit;
+    bool ran;  // false: stopped at the work limit
+  } cases[] = {
+      {"long line, JIT", kPictureSrc, line(1 << 20, ""), true, true},
+      {"closing past a line feed, JIT", kPictureSrc, line(1 << 20, "\n\"/>"), true, true},
+      {"long line, interpreter", kPictureSrc, line(200'000, ""), false, false},
+      {"backtracking, JIT", "(a+)+b", std::string(20'000, 'a') + "cb", true, false},
+      {"backtracking, interpreter", "(a+)+b", std::string(20'000, 'a') + "cb", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.jit && !HasJit()) continue;  // the interpreter rows cover this system
+    const std::u16string subject(c.subject.begin(), c.subject.end());
+    const std::string p = c.pattern;
+    const std::optional<SearchResult> result = SearchAll(
+        std::u16string(p.begin(), p.end()), subject, {.subjectIsValid = true, .allowJit = c.jit});
+    ASSERT_EQ(result.has_value(), c.ran);
+    if (result) {
+      EXPECT_EQ(result->MatchCount(), 0u);
+    }
   }
+  RegexMatcher m;
+  EXPECT_TRUE(m.Match(kPictureSrc, Text(line(1 << 20, ""))));
+  EXPECT_EQ(m.MatchCount(), 0);
 }
 
 // A search that backtracks without end must stop at the work limit and count as a failed match.

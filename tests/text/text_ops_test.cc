@@ -82,6 +82,16 @@ TEST(FindTextTest, Table) {
       // A GBK trail byte may look like ASCII: "@" inside 0x81 0x40 is not a match.
       {"ascii-looking trail byte", "\x81@x@", "@", {}, false, 4},
       {"match after long double-byte run", "\x81@\x81@\x81@ab@", "@", {}, false, 9},
+      // Ignoring case folds characters, not bytes: B0 41 and B0 61 are two different characters.
+      {"case ignored keeps second bytes", "\xB0\x61", "\xB0\x41", {}, true, -1},
+      {"case ignored after a character",
+       "\xB0\x41"
+       "A",
+       "\xB0\x41"
+       "a",
+       {},
+       true,
+       1},
   };
   for (const FindCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -101,6 +111,7 @@ TEST(FindTextReverseTest, Table) {
       {"case ignored", "X:a:B", "b", {}, true, 5},
       {"overlapping occurrences count", "aaa", "aa", {}, false, 2},
       {"steps over characters", "\xB0\xA1\xB0\xA1", "\xA1\xB0", {}, false, -1},
+      {"case ignored keeps second bytes", "\xB0\x41x", "\xB0\x61", {}, true, -1},
   };
   for (const FindCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -132,6 +143,12 @@ TEST(ReplaceSubtextTest, Table) {
       {"double-byte grid", ReplaceSubtext("\xB0\xA1\xB0\xA1", "\xA1\xB0", "!", {}, {}, true),
        "\xB0\xA1\xB0\xA1"},
       {"chinese", ReplaceSubtext(G("中文，中文"), G("中"), G("英"), {}, {}, true), G("英文，英文")},
+      {"case ignored keeps second bytes",
+       ReplaceSubtext("\xB0\x61"
+                      "A\xB0\x41",
+                      "\xB0\x41", "-", {}, {}, false),
+       "\xB0\x61"
+       "A-"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -202,6 +219,13 @@ TEST(CaseTest, LowerAndCompare) {
   EXPECT_LT(CompareText("ab", "abc", true), 0);
   EXPECT_GT(CompareText("\xD6", "a", true), 0);  // bytes compare unsigned
   EXPECT_EQ(CompareText("", "", true), 0);
+  EXPECT_LT(CompareText("\xB0\x41", "\xB0\x61", false), 0);  // second bytes are not folded
+  EXPECT_EQ(CompareText("\xB0\x41"
+                        "A",
+                        "\xB0\x41"
+                        "a",
+                        false),
+            0);
 }
 
 TEST(SmallTextTest, CharAndBlank) {

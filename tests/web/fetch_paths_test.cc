@@ -74,7 +74,7 @@ TEST(FetchPathsTest, PageFetcher) {
       {"slow but moving arrives whole", "/slow", 0, "", "", "200 OK",
        Text(std::string(kSlowBytes, 'x'))},
       // The read fails (713) and, as for a connection that closes, the status line replaces the
-      // message; the part that arrived is the page.
+      // message; what arrived is the page.
       {"stalled body ends", "/stall", 0, "", "", "200 OK", Text(std::string(100, 'x'))},
   };
   for (const auto& c : cases) {
