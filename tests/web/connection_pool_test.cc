@@ -21,14 +21,14 @@ Reply Echo(const RecordedRequest& r) {
   return MakeReply("200 OK", {}, r.method + " " + r.target + " " + r.body);
 }
 
-// Echo, with a cookie named after the target for requests that bring cookies of their own (so
-// the process's cookie store, shared by the whole binary, should never see them).
+// Echo, with a cookie named after the target for "/next" and for requests that bring cookies of
+// their own; "/forget" takes next's cookie back, leaving the process's store as it was.
 Reply EchoSettingCookies(const RecordedRequest& r) {
-  Reply reply = Echo(r);
-  if (r.CountHeader("Cookie") > 0) {
-    reply = MakeReply("200 OK", {"Set-Cookie: " + r.target.substr(1) + "=1"}, "");
+  if (r.target == "/forget") return MakeReply("200 OK", {"Set-Cookie: next=; Max-Age=0"}, "");
+  if (r.target == "/next" || r.CountHeader("Cookie") > 0) {
+    return MakeReply("200 OK", {"Set-Cookie: " + r.target.substr(1) + "=1"}, "");
   }
-  return reply;
+  return Echo(r);
 }
 
 // target@connection for each request the server received.
@@ -90,7 +90,8 @@ TEST(ConnectionPoolTest, ClosedOrDroppedConnectionIsReplacedUnnoticed) {
 }
 
 // The cookies a request brings or receives reach no later request on the same connection, nor the
-// process's cookie store when the caller keeps its own.
+// process's cookie store when the caller keeps its own; and the store's cookies reach only the
+// requests that use it, though every request shares its DNS answers and TLS sessions.
 TEST(ConnectionPoolTest, NothingOfOneRequestReachesTheNext) {
   LoopbackServer server(EchoSettingCookies);
   const Text url(server.Url("/own"));
@@ -100,8 +101,9 @@ TEST(ConnectionPoolTest, NothingOfOneRequestReachesTheNext) {
   WinHttpFetch(Text(server.Url("/page")), {.cookies = &cookies});
   WinInetFetch(Text(server.Url("/next")));
   WinHttpFetch(Text(server.Url("/last")));
+  WinInetFetch(Text(server.Url("/forget")));
   const std::vector<RecordedRequest> requests = server.requests();
-  ASSERT_EQ(requests.size(), 4u);
+  ASSERT_EQ(requests.size(), 5u);
   for (const RecordedRequest& r : requests) EXPECT_EQ(r.connection, 1) << r.target;
   EXPECT_EQ(requests[2].CountHeader("X-Extra"), 0);
   // The store may hold cookies of other tests for this host, never these.
@@ -109,6 +111,7 @@ TEST(ConnectionPoolTest, NothingOfOneRequestReachesTheNext) {
     EXPECT_EQ(requests[2].Header("Cookie").find(name), std::string::npos) << name;
   }
   EXPECT_EQ(requests[3].CountHeader("Cookie"), 0);
+  EXPECT_NE(requests[4].Header("Cookie").find("next=1"), std::string::npos);  // the store had it
 }
 
 TEST(ConnectionPoolTest, OriginOfAnAddress) {
