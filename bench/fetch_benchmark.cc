@@ -1,7 +1,7 @@
 // A 20 KiB picture through WinInetFetch and a 100 KiB page through WinHttpFetch, each from a
-// loopback server, beside bare libcurl (a new easy handle per request, same URL, body collected
-// into a string) in the same run. The fetchers reuse the connection the request before left open;
-// the baseline opens a new one each time.
+// loopback server, beside bare libcurl (one easy handle for all requests, same URL, body collected
+// into a string) in the same run. Both keep one connection open from request to request, so the
+// figures compare the work of a request; the album benchmark covers the connections.
 
 #include <benchmark/benchmark.h>
 
@@ -18,7 +18,14 @@ namespace gallery::bench {
 namespace {
 
 void BareCurl(benchmark::State& state, const std::string& url) {
-  for (auto _ : state) benchmark::DoNotOptimize(BareCurlGet(url));
+  CURL* easy = curl_easy_init();
+  for (auto _ : state) {
+    std::string body;
+    SetUpBareGet(easy, url, &body, "");
+    curl_easy_perform(easy);
+    benchmark::DoNotOptimize(body);
+  }
+  curl_easy_cleanup(easy);
 }
 
 // A server answering every request with `body`; it lives until the process ends.
