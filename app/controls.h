@@ -1,7 +1,8 @@
 #pragma once
 
 // The seven operations through which the album logic touches the window's controls. The Qt
-// window implements them (app/qt_controls.h); HeadlessControls implements them without a screen.
+// window implements them (GalleryWindow, app/gallery_window.h); HeadlessControls
+// (app/headless_controls.h) implements them without a screen.
 
 #include "text/text.h"
 

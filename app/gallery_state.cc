@@ -7,14 +7,17 @@
 namespace gallery {
 namespace {
 
-std::mutex listPageMutex;
-std::condition_variable listPageStored;
+// Never destroyed: an index run may still wait for the first list page when the process ends,
+// and destroying a condition variable with a waiter blocks for ever.
+std::mutex& listPageMutex = *new std::mutex;
+std::condition_variable& listPageStored = *new std::condition_variable;
 bool anyListPageStored = false;
 Text& StoredListPage() {
   static Text page;
   return page;
 }
 int albumsViewed = 0;
+ListPaging paging;
 
 }  // namespace
 
@@ -34,12 +37,14 @@ Text ListPageText() {
   return StoredListPage();
 }
 
-void WaitForFirstListPage(std::chrono::milliseconds limit) {
+void WaitForFirstListPage() {
   std::unique_lock<std::mutex> lock(listPageMutex);
-  listPageStored.wait_for(lock, limit, [] { return anyListPageStored; });
+  listPageStored.wait(lock, [] { return anyListPageStored; });
 }
 
 int& AlbumsViewed() { return albumsViewed; }
+
+ListPaging& Paging() { return paging; }
 
 void ReleaseGlobals() { StoreListPage(Text()); }
 
@@ -48,6 +53,7 @@ void ResetGlobalsForTesting() {
   StoredListPage() = Text();
   anyListPageStored = false;
   albumsViewed = 0;
+  paging = ListPaging();
 }
 
 }  // namespace gallery

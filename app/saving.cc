@@ -9,15 +9,25 @@ constexpr int kNameCount = 32768;
 
 }  // namespace
 
-void SavePicture(Controls& controls, int box) {
+SaveOutcome SavePicture(Controls& controls, int box) {
   SetRandomSeed();
   const Text folder = SpecialFolderPath(kFolderDesktop);
+  // An empty folder would make the name relative to the working directory: never write there.
+  if (folder.empty() || !CreateFolderPath(folder)) return {SaveOutcome::Kind::kNoFolder, folder};
   const int drawn = RandomNumber(1215752192, -727379969);
   const Bytes content = controls.GetPicture(box);
   for (int step = 0; step < kNameCount; ++step) {
     const Text name = folder + ToText((drawn + step) % kNameCount) + ".jpg";
-    if (WriteBytesToNewFile(name, {content}) != NewFileResult::kExists) return;
+    switch (WriteBytesToNewFile(name, {content})) {
+      case NewFileResult::kCreated:
+        return {SaveOutcome::Kind::kSaved, name};
+      case NewFileResult::kFailed:
+        return {SaveOutcome::Kind::kWriteFailed, folder};
+      case NewFileResult::kExists:
+        break;
+    }
   }
+  return {SaveOutcome::Kind::kNoFreeName, folder};
 }
 
 }  // namespace gallery

@@ -19,7 +19,7 @@ GallerySite Site() {
   return CurrentSite();
 }
 
-void SetSiteForTesting(GallerySite site) {
+void SetSite(GallerySite site) {
   std::lock_guard<std::mutex> lock(siteMutex);
   CurrentSite() = std::move(site);
 }

@@ -2,6 +2,8 @@
 
 // The gallery site the program browses: where its pages are and what marks the values in them.
 
+#include <utility>
+
 #include "text/text.h"
 
 namespace gallery {
@@ -11,9 +13,11 @@ struct GallerySite {
   Text pictureRoot;  // scheme, host and trailing slash of the picture server
 };
 
-// The site fixed at build time (GALLERY_SITE_ROOT, GALLERY_PICTURE_ROOT), unless tests replaced it.
+// The site fixed at build time (GALLERY_SITE_ROOT, GALLERY_PICTURE_ROOT), unless replaced.
 [[nodiscard]] GallerySite Site();
-void SetSiteForTesting(GallerySite site);
+// Replaces the site, before any worker starts (the command line) or between tests.
+void SetSite(GallerySite site);
+inline void SetSiteForTesting(GallerySite site) { SetSite(std::move(site)); }
 
 // Album links on list pages: prefix, id, suffix on one line.
 inline constexpr char kAlbumLinkPrefix[] = "<li> <a href=\"/gexing/";

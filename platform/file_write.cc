@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
 
 namespace gallery::platform {
 namespace {
@@ -42,7 +44,18 @@ NewFile CreateNewFile(const std::string& path, const std::vector<std::string_vie
   if (path.empty()) return NewFile::kFailed;
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return errno == EEXIST ? NewFile::kExists : NewFile::kFailed;
-  return WriteAndClose(fd, parts) ? NewFile::kCreated : NewFile::kFailed;
+  if (WriteAndClose(fd, parts)) return NewFile::kCreated;
+  // The name was free and the file is ours alone (O_EXCL), so removing it takes nothing from
+  // anyone; a truncated picture is worse than none.
+  ::unlink(path.c_str());
+  return NewFile::kFailed;
+}
+
+bool CreateFolders(const std::string& path) {
+  if (path.empty()) return false;
+  std::error_code error;
+  std::filesystem::create_directories(path, error);
+  return std::filesystem::is_directory(path, error);
 }
 
 }  // namespace gallery::platform

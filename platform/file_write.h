@@ -18,9 +18,15 @@ enum class NewFile { kCreated, kExists, kFailed };
 
 // Like WriteWholeFile, but only when no file of that name exists yet: the file is created
 // exclusively (O_EXCL), so a file another writer makes at the same moment is never replaced.
-// kExists when the name is taken; kFailed when the file cannot be made or written (a file that
-// was made but could not be written completely stays, with what was written).
+// kExists when the name is taken; kFailed when the file cannot be made or written completely
+// (a full disk, a file size limit), in which case the file it made is removed again: a failed
+// call leaves nothing behind.
 [[nodiscard]] NewFile CreateNewFile(const std::string& path,
                                     const std::vector<std::string_view>& parts);
+
+// Makes the folder at the UTF-8 path, with every missing parent, like `mkdir -p`. True when the
+// folder exists afterwards (made now or before); false when it cannot be made or the path names
+// something that is not a folder.
+[[nodiscard]] bool CreateFolders(const std::string& path);
 
 }  // namespace gallery::platform

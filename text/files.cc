@@ -44,6 +44,11 @@ NewFileResult WriteBytesToNewFile(const Text& path, std::initializer_list<Bytes>
   return NewFileResult::kFailed;
 }
 
+bool CreateFolderPath(const Text& path) {
+  std::string folderName;
+  return FileName(path, &folderName) && platform::CreateFolders(folderName);
+}
+
 Text SpecialFolderPath(int kind) {
   const std::string folder = platform::UserFolder(kind);
   std::string gbk;

@@ -18,9 +18,14 @@ enum class NewFileResult { kCreated, kExists, kFailed };
 // Writes the Bytes into a new file at path, only when no file of that name exists: the creation
 // is exclusive, so nothing is ever replaced, not even a file made by another writer at the same
 // moment. kExists when the name is taken; kFailed for an empty or unconvertible path or a file
-// that cannot be made or written.
+// that cannot be made or written completely; a failed call leaves no file behind.
 [[nodiscard]] NewFileResult WriteBytesToNewFile(const Text& path,
                                                 std::initializer_list<Bytes> parts);
+
+// Makes the folder at path (a GBK Text) with every missing parent. True when the folder exists
+// afterwards; false for an empty or unconvertible path or a folder that cannot be made.
+// CreateFolderPath("/home/ann/Desktop/") makes ~/Desktop when it is missing.
+[[nodiscard]] bool CreateFolderPath(const Text& path);
 
 // Folder kinds SpecialFolderPath knows.
 enum SpecialFolder : int {

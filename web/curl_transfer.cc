@@ -180,7 +180,7 @@ bool CurlTransfer::Drive(Done done) {
     }
     if (done() || finished_) break;
     curl_multi_poll(multi_, nullptr, 0, kPollMilliseconds, nullptr);
-    // A window thread waiting here still repaints and can be closed; no input is handled.
+    // A window thread waiting here still repaints and can be closed; input waits for later.
     platform::PumpPendingNonInputEvents();
   }
   return done();

@@ -170,6 +170,44 @@ TEST_F(AlbumLogicTest, PagingRuleLoadsListPagesAtTheRightClicks) {
   EXPECT_EQ(controls_.ComboItems().size(), 75u);
 }
 
+// List page 2 does not arrive at the 24th click (the server answers 404): the stored page stays
+// and no index run starts. It stays due, so the 25th click asks again, and the 26th, once the
+// server has it, stores and indexes it. Page 3 is still due at the 49th click as always.
+TEST_F(AlbumLogicTest, FailedListPageStaysDueUntilItArrives) {
+  const std::string page2 = "/gexingqqziyuan/touxiang/index_2.html";
+  const std::string page3 = "/gexingqqziyuan/touxiang/index_3.html";
+  site_.Put("/gexingqqziyuan/touxiang/", TestSite::ListPage(Ids(100, 25)));
+  site_.Put(page3, TestSite::ListPage(Ids(300, 25)));
+  LoadStartupAlbum(controls_);
+  LoadAlbumIndex(controls_);
+  const Text page1 = ListPageText();
+
+  for (int click = 1; click <= 24; ++click) NextAlbum(controls_);
+  EXPECT_EQ(site_.Count(page2), 1);
+  EXPECT_EQ(ListPageText(), page1);
+  NextAlbum(controls_);  // the 25th: asked for again, still missing
+  EXPECT_EQ(site_.Count(page2), 2);
+  EXPECT_EQ(ListPageText(), page1);
+  EXPECT_EQ(controls_.ComboItems().size(), 25u);  // no index run was started
+
+  site_.Put(page2, TestSite::ListPage(Ids(200, 25)));
+  NextAlbum(controls_);  // the 26th brings it
+  EXPECT_EQ(site_.Count(page2), 3);
+  WaitForItems(50);
+  ASSERT_EQ(controls_.ComboItems().size(), 50u);
+  EXPECT_EQ(controls_.ComboItems()[25], Text("200"));
+  NextAlbum(controls_);  // no page is due any more
+  EXPECT_EQ(site_.Count(page2), 3);
+
+  for (int click = 28; click <= 48; ++click) NextAlbum(controls_);
+  EXPECT_EQ(site_.Count(page3), 0);
+  NextAlbum(controls_);  // the 49th
+  EXPECT_EQ(AlbumsViewed(), 49);
+  EXPECT_EQ(site_.Count(page3), 1);
+  WaitForItems(75);
+  EXPECT_EQ(controls_.ComboItems().size(), 75u);
+}
+
 TEST_F(AlbumLogicTest, NavigationAtTheEnds) {
   StoreListPage(Text(TestSite::ListPage({"1", "2"})));
   LoadAlbumIndex(controls_);
@@ -207,6 +245,18 @@ namespace {
 
 // The window is activated, and starts an index run, while the start-up worker still fetches the
 // first list page: that run must index the page once it is stored, not find nothing.
+// The start-up worker's first list page does not arrive (the connection is dropped): the index
+// run that waits for it ends as soon as that fetch has, with nothing to add.
+TEST_F(AlbumLogicTest, FirstIndexRunEndsWhenTheFirstListPageFails) {
+  LoopbackServer dropping([](const RecordedRequest&) { return Reply{}; });
+  SetSiteForTesting({Text(dropping.Url("")), Text(dropping.Url("/pics/"))});
+  std::thread early([this] { LoadAlbumIndex(controls_); });
+  LoadStartupAlbum(controls_);
+  early.join();
+  EXPECT_TRUE(controls_.ComboItems().empty());
+  EXPECT_EQ(ListPageText(), Text());
+}
+
 TEST_F(AlbumLogicTest, FirstIndexRunWaitsForTheFirstListPage) {
   std::thread early([this] { LoadAlbumIndex(controls_); });
   std::this_thread::sleep_for(std::chrono::milliseconds(50));

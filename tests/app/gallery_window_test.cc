@@ -10,12 +10,17 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "app/gallery_state.h"
 #include "app/picture_box.h"
+#include "platform/qt_event_pump.h"
+#include "tests/app/scoped_no_file_growth.h"
 #include "tests/app/test_site.h"
 #include "tests/scoped_temp_dir.h"
 
@@ -37,6 +42,7 @@ class GalleryWindowTest : public ::testing::Test {
     // Never destroyed: destroying it among the process's static objects at exit can crash Qt.
     static QApplication* app = new QApplication(argc, argv);
     (void)app;
+    platform::InstallQtEventPump();
   }
   void SetUp() override { ResetGlobalsForTesting(); }
 
@@ -95,9 +101,15 @@ TEST_F(GalleryWindowTest, ComboOperationsClampAndKeepTheSelection) {
   window.SetCurrentItem(-7);
   EXPECT_EQ(window.GetCurrentItem(), -1);
   EXPECT_EQ(window.GetComboText(), Text());
+
+  // Bytes that are not GBK (a lone lead byte, 0xFF) come back exactly as they were added.
+  const Text notGbk("id\xFF\x81");
+  window.AddComboItem(notGbk);
+  window.SetCurrentItem(2);
+  EXPECT_EQ(window.GetComboText(), notGbk);
 }
 
-TEST_F(GalleryWindowTest, PressOnABoxSavesItsBytes) {
+TEST_F(GalleryWindowTest, PressOnABoxSavesItsBytesAndSaysWhere) {
   testing::ScopedTempDir home;
   testing::ScopedEnv homeEnv("HOME", home.path());
   testing::ScopedEnv configEnv("XDG_CONFIG_HOME", std::nullopt);
@@ -107,11 +119,53 @@ TEST_F(GalleryWindowTest, PressOnABoxSavesItsBytes) {
   window.SetPicture(9, bytes);
   EXPECT_EQ(window.GetPicture(9), bytes);
   QTest::mouseClick(window.findChild<PictureBox*>("图片框9"), Qt::LeftButton);
-  std::vector<std::string> saved;
+  std::vector<std::string> saved, names;
   for (const auto& e : std::filesystem::directory_iterator(home.path() + "/Desktop")) {
     saved.push_back(testing::ReadFile(e.path().string()));
+    names.push_back(e.path().filename().string());
   }
-  EXPECT_EQ(saved, std::vector<std::string>{bytes.str()});
+  ASSERT_EQ(saved, std::vector<std::string>{bytes.str()});
+  // The label tells where the picture went, then invites the next press again.
+  auto* label = window.findChild<QLabel*>("标签1");
+  EXPECT_EQ(label->text().toStdString(), "已存到桌面\n" + names[0]);
+  EXPECT_EQ(label->toolTip().toStdString(), home.path() + "/Desktop/" + names[0]);
+  EXPECT_EQ(label->geometry(), QRect(408, 512, 96, 40));
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return label->text() == QString::fromUtf8("单击图片下载"); }, 20000));
+}
+
+// A press that cannot save writes nothing, and the label says why.
+TEST_F(GalleryWindowTest, PressThatCannotSaveSaysWhy) {
+  struct Case {
+    const char* name;
+    const char* userDirs;
+    bool noFileGrowth;
+    const char* want;
+  } cases[] = {
+      {"folder name not in GBK", "XDG_DESKTOP_DIR=\"$HOME/바탕 화면\"\n", false,
+       "未能保存:\n无法使用桌面"},
+      {"write fails", "", true, "未能保存:\n无法写入桌面"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::ScopedTempDir home;
+    testing::ScopedEnv homeEnv("HOME", home.path());
+    testing::ScopedEnv configEnv("XDG_CONFIG_HOME", home.path());
+    testing::WriteFile(home.path() + "/user-dirs.dirs", c.userDirs);
+    GalleryWindow window;
+    window.SetPicture(2, Bytes(std::string("picture")));
+    {
+      std::optional<testing::ScopedNoFileGrowth> limit;
+      if (c.noFileGrowth) limit.emplace();
+      QTest::mouseClick(window.findChild<PictureBox*>("图片框2"), Qt::LeftButton);
+    }
+    EXPECT_EQ(window.findChild<QLabel*>("标签1")->text().toStdString(), c.want);
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(home.path())) {
+      if (e.is_regular_file()) files.push_back(e.path().filename().string());
+    }
+    EXPECT_EQ(files, std::vector<std::string>{"user-dirs.dirs"});
+  }
 }
 
 // Calls from a worker thread arrive on the window thread.
@@ -125,6 +179,72 @@ TEST_F(GalleryWindowTest, WorkerCallsAreCarriedOutOnTheWindowThread) {
   QCoreApplication::processEvents();
   EXPECT_EQ(window.findChild<QComboBox*>("组合框1")->count(), 1);
   EXPECT_EQ(window.GetPicture(3), Bytes(std::string("x")));
+}
+
+// A worker's SetPicture is carried out on the window thread later than a SetPicture the window
+// thread makes after it: the later call still wins.
+TEST_F(GalleryWindowTest, LaterSetPictureWins) {
+  GalleryWindow window;
+  std::thread worker([&] { window.SetPicture(4, Bytes(std::string("earlier, from a worker"))); });
+  worker.join();  // queued, not yet carried out
+  window.SetPicture(4, Bytes(std::string("later")));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window.GetPicture(4), Bytes(std::string("later")));
+}
+
+// While "下一页" downloads album 2's pictures, a click on "下一页" and then a press on 图片框2
+// arrive. Both are kept and handled after the handler returns, in that order: the second click
+// starts album 3, and the press is handled at the first point where its page download lets
+// pending input run (as a press waiting in the queue always was), saving what the box holds
+// then. The busy cursor shows only while a handler downloads.
+TEST_F(GalleryWindowTest, InputDuringPictureDownloadsIsHandledAfterwardsInOrder) {
+  testing::ScopedTempDir home;
+  testing::ScopedEnv homeEnv("HOME", home.path());
+  testing::ScopedEnv configEnv("XDG_CONFIG_HOME", std::nullopt);
+  for (const char* id : {"1", "2", "3"}) site_.PutAlbum(id, 4);
+  site_.SetPictureDelay(150);
+  GalleryWindow window;
+  for (const char* id : {"1", "2", "3"}) window.AddComboItem(id);
+  window.winId();  // a window for the window system's input to arrive at
+  auto* next = window.findChild<QPushButton*>("按钮2");
+  auto* box = window.findChild<PictureBox*>("图片框2");
+  int album3AskedAtPress = -1;
+  QObject::connect(box, &PictureBox::Pressed,
+                   [&] { album3AskedAtPress = site_.Count("/gexing/3.html"); });
+
+  bool injected = false;
+  std::vector<Qt::CursorShape> cursors;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (injected || site_.Count("/pics/2-2.jpg") == 0) return;
+    injected = true;  // album 2's pictures are downloading on the window thread
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    cursors.push_back(cursor ? cursor->shape() : Qt::ArrowCursor);
+    // Through the window, as input from the window system comes.
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, next->geometry().center());
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, box->geometry().center());
+  });
+  poll.start(5);
+  QTest::mouseClick(next, Qt::LeftButton);  // returns when album 2 is shown
+  EXPECT_TRUE(injected);
+  EXPECT_EQ(cursors, std::vector<Qt::CursorShape>{Qt::BusyCursor});
+  EXPECT_EQ(site_.Count("/gexing/3.html"), 0);  // nothing ran inside the downloads
+  EXPECT_EQ(album3AskedAtPress, -1);
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return site_.Count("/pics/3-4.jpg") == 1; }, 20000));
+  EXPECT_EQ(album3AskedAtPress, 1);  // the click was handled first
+  std::vector<std::string> saved;
+  for (const auto& e : std::filesystem::directory_iterator(home.path() + "/Desktop")) {
+    saved.push_back(testing::ReadFile(e.path().string()));
+  }
+  EXPECT_EQ(saved, std::vector<std::string>{"picture 2-2"});
+  EXPECT_EQ(window.GetComboText(), Text("3"));
+  EXPECT_EQ(AlbumsViewed(), 2);
+  const std::vector<std::string> targets = site_.Targets();
+  const auto album3 = std::find(targets.begin(), targets.end(), "/gexing/3.html");
+  const auto lastOf2 = std::find(targets.begin(), targets.end(), "/pics/2-4.jpg");
+  EXPECT_LT(lastOf2 - targets.begin(), album3 - targets.begin());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::overrideCursor() == nullptr; }, 20000));
 }
 
 }  // namespace

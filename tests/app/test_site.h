@@ -4,10 +4,13 @@
 // from a table the test fills, with every request recorded. The picture server is the same
 // server under "/pics/".
 
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/site.h"
@@ -19,6 +22,9 @@ class TestSite {
  public:
   TestSite()
       : server_([this](const RecordedRequest& r) {
+          if (r.target.rfind("/pics/", 0) == 0 && pictureDelayMs_ > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(pictureDelayMs_.load()));
+          }
           std::lock_guard<std::mutex> lock(mutex_);
           const auto it = bodies_.find(r.target);
           return it == bodies_.end() ? MakeReply("404 Not Found", {}, "missing")
@@ -31,6 +37,9 @@ class TestSite {
     std::lock_guard<std::mutex> lock(mutex_);
     bodies_[path] = body;
   }
+
+  // Every picture answer waits this long first, so picture downloads are in flight for a while.
+  void SetPictureDelay(int ms) { pictureDelayMs_ = ms; }
 
   // The address of picture `name` on the picture server.
   [[nodiscard]] std::string PictureUrl(const std::string& name) const {
@@ -86,6 +95,7 @@ class TestSite {
  private:
   std::mutex mutex_;
   std::map<std::string, std::string> bodies_;
+  std::atomic<int> pictureDelayMs_{0};
   LoopbackServer server_;
 };
 

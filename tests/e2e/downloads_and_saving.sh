@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# End to end in a real X server, against a loopback site (slow_site.py) whose pictures can be
+# slow and whose list page 2 can fail once. One scenario per run:
+#   input     a click on "下一页" and a press on a picture made while "下一页" downloads pictures
+#             both take effect afterwards, click first; the press saves into a desktop folder
+#             that did not exist before
+#   quit      Ctrl+Q during downloads (the start-up worker's, then a click's on the window
+#             thread) ends the program within a second with status 0
+#   readonly  a press with a read-only desktop folder writes nothing anywhere and the label
+#             shows a message for a while
+#   listpage  list page 2 fails once (a dropped connection) at the 24th "下一页"; the 25th asks
+#             again and gets it; the 26th shows its first album
+# Usage: downloads_and_saving.sh BUILD_DIR SCENARIO
+set -euo pipefail
+build=$(cd "$1" && pwd)
+scenario=$2
+here=$(dirname "$0")
+source "$here/lib.sh"
+
+# Starts slow_site.py with the given options on ports of its own; sets site_root, picture_root.
+start_slow_site() {
+  python3 "$here/slow_site.py" --ports "$work/ports" "$@" >>"$work/site.log" 2>&1 &
+  pids+=($!)
+  wait_for "[ -s '$work/ports' ]" 10 || fail "site did not start"
+  read -r site_port picture_port <"$work/ports"
+  site_root=http://127.0.0.1:$site_port
+  picture_root=http://127.0.0.1:$picture_port/
+}
+
+# Starts the program (through the command in "$@" before it, if any) with a home of its own that
+# has no desktop folder, in a working folder of its own; waits for its window.
+start_program() {
+  export HOME="$work/home"
+  unset XDG_CONFIG_HOME
+  mkdir -p "$HOME" "$work/cwd"
+  (cd "$work/cwd" && QT_QPA_PLATFORM=xcb exec "$@" "$build/app/gallery-browser" \
+    --site-root "$site_root" --picture-root "$picture_root" >"$work/app.log" 2>&1) &
+  app=$!
+  find_window
+}
+
+# The arrival time of the first logged request for path on server $1, or nothing.
+arrival() { awk -v s="$1" -v p="$2" '$1 == s && $2 == p { print $3; exit }' "$work/site.log"; }
+asked() { [ -n "$(arrival "$1" "$2")" ]; }
+count() { awk -v s="$1" -v p="$2" '$1 == s && $2 == p' "$work/site.log" | wc -l; }
+before() { python3 -c "import sys; sys.exit(not float('$1') < float('$2'))"; }
+
+click_next() { xdotool mousemove --window "$window" 824 532 click 1; }
+press_box2() { xdotool mousemove --window "$window" 96 80 click 1; }
+label_shot() { "$build/tools/grab-screen" "$1" 458 562 96 40 || fail "no screenshot"; }
+
+case $scenario in
+input)
+  start_xvfb
+  start_slow_site --picture-delay 1
+  start_program
+  wait_for "asked pictures /1001-4.jpg" 20 || fail "start-up album not shown"
+  click_next
+  wait_for "asked pictures /1002-2.jpg" 20 || fail "next album's pictures not asked for"
+  click_next
+  press_box2
+  sent=$(date +%s.%N)
+  wait_for "asked pictures /1002-4.jpg" 20 || fail "album 1002 incomplete"
+  before "$sent" "$(arrival pictures /1002-4.jpg)" || fail "input came after the downloads"
+  wait_for "asked site /gexing/1003.html" 20 || fail "the click during downloads was lost"
+  wait_for "saved=\$(ls '$HOME'/Desktop/*.jpg 2>/dev/null | head -1); [ -n \"\$saved\" ]" 20 ||
+    fail "the press during downloads was lost"
+  [ "$(cat "$saved")" = "picture 1002-2" ] || fail "saved $(cat "$saved")"
+  # The click was handled first: its album page was asked for before the picture was saved.
+  mtime=$(python3 -c "import os; print(os.stat('$saved').st_mtime)")
+  before "$(arrival site /gexing/1003.html)" "$mtime" || fail "the press was handled first"
+  quit_and_expect_success
+  ;;
+quit)
+  start_xvfb
+  start_slow_site --picture-delay 2
+  for run in startup window-thread; do
+    : >"$work/site.log"
+    start_program
+    wait_for "asked pictures /1001-2.jpg" 20 || fail "$run: no download started"
+    if [ "$run" = window-thread ]; then
+      click_next
+      wait_for "asked pictures /1002-2.jpg" 20 || fail "$run: no download on the window thread"
+    fi
+    xdotool windowfocus "$window" key ctrl+q
+    wait_for "! kill -0 $app 2>/dev/null" 1 || fail "$run: still running a second after Ctrl+Q"
+    status=0
+    wait "$app" || status=$?
+    app=
+    [ "$status" -eq 0 ] || fail "$run: exit status $status"
+  done
+  ;;
+readonly)
+  # A read-only file system stops root as well. The mount lives in the program's own mount
+  # namespace; without the right to make one the scenario cannot run here.
+  ro_mount() { unshare "$1" true 2>/dev/null && echo "$1"; }
+  flags=$(ro_mount -m || ro_mount -rm) || { echo "SKIP: no mount namespace"; exit 77; }
+  start_xvfb
+  start_slow_site
+  mkdir -p "$work/home/Desktop"
+  start_program unshare "$flags" sh -c \
+    'mount -t tmpfs -o ro tmpfs "$HOME/Desktop" && exec "$@"' sh
+  wait_for "asked pictures /1001-4.jpg" 20 || fail "start-up album not shown"
+  label_shot "$work/label-before.png"
+  press_box2
+  wait_for "label_shot '$work/label-after.png'; ! cmp -s '$work/label-before.png' '$work/label-after.png'" 10 ||
+    fail "no message in the label"
+  [ -z "$(find "$HOME" "$work/cwd" -type f)" ] || fail "written: $(find "$HOME" "$work/cwd" -type f)"
+  wait_for "label_shot '$work/label-after.png'; cmp -s '$work/label-before.png' '$work/label-after.png'" 20 ||
+    fail "the label did not come back"
+  quit_and_expect_success
+  ;;
+listpage)
+  start_xvfb
+  start_slow_site --fail-once /gexingqqziyuan/touxiang/index_2.html
+  start_program
+  wait_for "asked pictures /1001-4.jpg" 20 || fail "start-up album not shown"
+  for k in $(seq 1 24); do
+    click_next
+    wait_for "asked site /gexing/$((1001 + k)).html" 20 || fail "click $k: album not shown"
+  done
+  wait_for "[ \$(count site /gexingqqziyuan/touxiang/index_2.html) -eq 1 ]" 20 ||
+    fail "list page 2 not asked for at the 24th click"
+  click_next  # the 25th: the last album again, and list page 2 once more
+  wait_for "[ \$(count site /gexingqqziyuan/touxiang/index_2.html) -eq 2 ]" 20 ||
+    fail "list page 2 not asked for again"
+  [ "$(count site /gexing/1025.html)" -eq 2 ] || fail "the 25th click did not stay on 1025"
+  # Page 2's ids reach the drop-down through an index run on a worker, which nothing outside can
+  # see finish: a click before that shows the last album once more.
+  for try in 1 2 3 4 5; do
+    shown=$(count site /gexing/1025.html)
+    click_next
+    wait_for "asked site /gexing/2001.html || [ \$(count site /gexing/1025.html) -gt $shown ]" 20 ||
+      fail "click after list page 2: nothing shown"
+    asked site /gexing/2001.html && break
+  done
+  asked site /gexing/2001.html || fail "page 2's first album never shown"
+  [ "$(count site /gexingqqziyuan/touxiang/index_2.html)" -eq 2 ] || fail "list page 2 asked for again"
+  quit_and_expect_success
+  ;;
+*)
+  fail "unknown scenario $scenario"
+  ;;
+esac
+echo "downloads and saving ($scenario): passed"
