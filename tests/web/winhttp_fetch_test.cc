@@ -188,8 +188,8 @@ TEST(WinHttpFetchTest, FailuresOfTheRealService) {
       {"nobody listens", Text("http://127.0.0.1:" + std::to_string(deadPort) + "/"), 0,
        StatusMessage(711), ""},
       {"never answers", Url("/silent"), 1, StatusMessage(712), ""},
-      // A broken body keeps what arrived, and the status line replaces the 713 message.
-      {"closes in the body", Url("/partial"), 0, "200 OK", Text(std::string(100, 'x'))},
+      // A broken body keeps what arrived, and the 713 message says it was cut.
+      {"closes in the body", Url("/partial"), 0, StatusMessage(713), Text(std::string(100, 'x'))},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -245,7 +245,7 @@ TEST(WinHttpFetchTest, OversizedBodyIsAFailedRead) {
   Text status;
   Bytes body;
   WinHttpFetch(Text(huge.Url("/")), {.status = &status, .responseBody = &body});
-  EXPECT_EQ(status, Text("200 OK"));
+  EXPECT_EQ(status, StatusMessage(713));  // cut at the cap, and the caller can tell
   EXPECT_LE(body.size(), 64u << 20);
 }
 
