@@ -28,6 +28,14 @@ Reply Route(const RecordedRequest& r) {
     return MakeReply("302 Found", {"Set-Cookie: sid=0; path=/", "Location: /login"}, "");
   if (r.target == "/login-away")
     return MakeReply("302 Found", {"Set-Cookie: sid=1", "Location: " + elsewhere + "/echo"}, "");
+  if (r.target == "/away-and-back") {
+    return MakeReply("302 Found", {"Set-Cookie: sid=1", "Location: " + elsewhere + "/back"}, "");
+  }
+  if (r.target == "/back") {
+    // "localhost:" is as long as "127.0.0.1:", so the port starts at the same place.
+    const std::string home = "http://127.0.0.1:" + r.Header("Host").substr(10);
+    return MakeReply("302 Found", {"Set-Cookie: other=2", "Location: " + home + "/echo"}, "");
+  }
   if (r.target == "/empty-location") return MakeReply("302 Found", {"Location:"}, "stay");
   if (r.target == "/blank-location") return MakeReply("302 Found", {"Location:   "}, "stay");
   if (r.target == "/see-other") return MakeReply("303 See Other", {"Location: /echo"}, "");
@@ -130,6 +138,8 @@ TEST(FetchPathsTest, CookiesSetOnTheWayAreSentOnAndMerged) {
       {"later hop wins", "/login-twice", "sid=9", "sid=1", "sid=1"},
       // Another host gets neither the caller's cookies nor those 127.0.0.1 set.
       {"another host gets none", "/login-away", "a=0", "", "sid=1; a=0"},
+      // Back on the first host its own cookies go out again, and none of the other host's.
+      {"there and back", "/away-and-back", "a=0", "sid=1; a=0", "other=2; sid=1; a=0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

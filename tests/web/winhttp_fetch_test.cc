@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/codepage.h"
 #include "tests/text/gbk.h"
 #include "tools/loopback_server.h"
+#include "web/wininet_fetch.h"
 
 namespace gallery {
 namespace {
@@ -233,6 +236,22 @@ TEST(WinHttpFetchTest, ProxyVariablesOfTheEnvironmentAreIgnored) {
   unsetenv("http_proxy");
   unsetenv("HTTP_PROXY");
   EXPECT_EQ(page, Text("<html>hello</html>"));
+
+  // Nor does an exception list of the environment send a named proxy's requests direct.
+  setenv("no_proxy", "*", 1);
+  setenv("NO_PROXY", "*", 1);
+  const Text proxy("127.0.0.1:" + std::to_string(Server().port()));
+  WinHttpFetch("http://gallery.invalid/echo?page", {.proxy = proxy});
+  WinInetFetch("http://gallery.invalid/echo?raw", {.proxy = proxy});
+  unsetenv("no_proxy");
+  unsetenv("NO_PROXY");
+  const std::vector<RecordedRequest> seen = Server().requests();
+  const auto reached = [&](const std::string& target) {
+    return std::any_of(seen.begin(), seen.end(),
+                       [&](const RecordedRequest& r) { return r.target == target; });
+  };
+  EXPECT_TRUE(reached("http://gallery.invalid/echo?page"));
+  EXPECT_TRUE(reached("http://gallery.invalid/echo?raw"));
 }
 
 // A body beyond the cap is a failed read, so a hostile server cannot make the fetch hold
