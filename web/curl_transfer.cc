@@ -1,12 +1,11 @@
 #include "web/curl_transfer.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cstring>
 #include <new>
 
 #include "platform/event_pump.h"
+#include "text/char_scan.h"
 #include "web/curl_share.h"
 #include "web/request_parts.h"
 
@@ -23,7 +22,8 @@ bool Set(CURL* easy, CURLoption option, T value) {
 bool HasHeader(const std::vector<std::string>& lines, const char* name) {
   const std::size_t n = std::strlen(name);
   return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
-    return line.size() > n && strncasecmp(line.c_str(), name, n) == 0 &&
+    // Folded as ASCII, not with strncasecmp, which follows the process locale (Turkish "I").
+    return line.size() > n && EqualsIgnoringCase(std::string_view(line).substr(0, n), name) &&
            (line[n] == ':' || line[n] == ';');
   });
 }
