@@ -1,9 +1,9 @@
 #include "web/charset_labels.h"
 
-#include <strings.h>
-
 #include <array>
 #include <iterator>
+
+#include "text/char_scan.h"
 
 namespace gallery {
 namespace {
@@ -345,8 +345,10 @@ std::optional<PageEncoding> LookUpCharsetLabel(std::string_view label) {
   while (!label.empty() && IsAsciiWhitespace(label.front())) label.remove_prefix(1);
   while (!label.empty() && IsAsciiWhitespace(label.back())) label.remove_suffix(1);
   for (const Label& entry : kLabels) {
-    if (std::string_view(entry.label).size() == label.size() &&
-        strncasecmp(entry.label, label.data(), label.size()) == 0) {
+    // Folded by hand, not with strncasecmp: that follows the process locale, which the window
+    // sets from the user's, and in a Turkish one "I" is no capital "i", so "ISO-8859-1" would be
+    // an unknown label.
+    if (EqualsIgnoringCase(entry.label, label)) {
       return kEncodings[entry.encoding];
     }
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <clocale>
 #include <string>
 
 #include "platform/codepage.h"
@@ -98,6 +99,7 @@ TEST(CharsetLabelTest, Table) {
       {"latin1", "windows-1252"},
       {"US-ASCII", "windows-1252"},
       {"iso-8859-1", "windows-1252"},
+      {"ISO-8859-1", "windows-1252"},
       {"big5-hkscs", "Big5"},
       {"x-x-big5", "Big5"},
       {"utf8", "UTF-8"},
@@ -110,14 +112,22 @@ TEST(CharsetLabelTest, Table) {
       {"gb 2312", nullptr},
       {"", nullptr},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.label);
-    const std::optional<PageEncoding> got = LookUpCharsetLabel(c.label);
-    ASSERT_EQ(got.has_value(), c.want != nullptr);
-    if (got) {
-      EXPECT_EQ(got->name, c.want);
+  // Labels fold ASCII letters whatever the process locale: the window takes the user's, and in a
+  // Turkish one the C library does not take "I" for a capital "i". Each locale this system has.
+  const std::string before = std::setlocale(LC_ALL, nullptr);
+  for (const char* locale : {"C", "tr_TR.UTF-8", "tr_TR.ISO-8859-9"}) {
+    if (!std::setlocale(LC_ALL, locale)) continue;
+    SCOPED_TRACE(locale);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.label);
+      const std::optional<PageEncoding> got = LookUpCharsetLabel(c.label);
+      EXPECT_EQ(got.has_value(), c.want != nullptr);
+      if (got) {
+        EXPECT_EQ(got->name, c.want);
+      }
     }
   }
+  std::setlocale(LC_ALL, before.c_str());
   // Every encoding read through iconv has a name this system's iconv knows.
   for (const char* label :
        {"ibm866",       "iso-8859-2",   "iso-8859-3",     "iso-8859-4",   "iso-8859-5",
