@@ -76,8 +76,9 @@ TEST_F(GalleryWindowTest, GeometryAndNames) {
 }
 
 TEST_F(GalleryWindowTest, StartsWithPreviousGreyedOut) {
-  // The site has no list page, so the start-up worker shows the album of the empty id: one
-  // picture, for box 2, which is the worker's last call on the window.
+  // The site has no list page, so the start-up worker shows the album of the empty id. Its
+  // second picture source is the only one with a box (box 2): setting it is the worker's last
+  // call on the window.
   site_.PutAlbum("", 2);
   GalleryWindow window;
   window.HandleWindowCreated();
