@@ -10,6 +10,7 @@
 #include "app/site.h"
 #include "platform/qt_event_pump.h"
 #include "web/curl_global.h"
+#include "web/curl_share.h"
 
 namespace {
 
@@ -34,8 +35,10 @@ void ReadSiteOptions(const QApplication& app) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // libcurl is set up here, before any thread starts, and stays until the process ends.
+  // libcurl is set up here, before any thread starts, and stays until the process ends; so do
+  // its process-wide share and connection pool.
   const gallery::CurlGlobal curl;
+  gallery::InitCurlShare();
   // Workers are never waited for: the process ends as soon as the window closes, without
   // running static destructors that a still-running worker might need.
   std::at_quick_exit(gallery::ReleaseGlobals);

@@ -47,26 +47,32 @@ Text Url(const std::string& path) { return Text(Server().Url(path)); }
 
 RecordedRequest LastRequest() { return Server().requests().back(); }
 
+// The second round goes over the connection the first left open, with the same lines.
 TEST(WinHttpFetchTest, DefaultRequestOnTheWire) {
-  Text status;
-  EXPECT_EQ(WinHttpFetch(Url("/page"), {.status = &status}), Text("<html>hello</html>"));
-  EXPECT_EQ(status, Text("200 OK"));
-  const RecordedRequest r = LastRequest();
-  EXPECT_EQ(r.method, "GET");
-  const std::vector<std::string> want = {
-      "User-Agent: Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)",
-      "Accept: text/html, application/xhtml+xml, */*",
-      "Accept-Encoding: gbk, GB2312",
-      "Accept-Language: zh-cn",
-      "Content-Type: application/x-www-form-urlencoded",
-      "Cache-Control: no-cache",
-  };
-  std::vector<std::string> got;
-  for (const std::string& h : r.headers) {
-    if (h.rfind("Host:", 0) != 0) got.push_back(h);
+  for (const char* round : {"new connection", "reused connection"}) {
+    SCOPED_TRACE(round);
+    Text status;
+    EXPECT_EQ(WinHttpFetch(Url("/page"), {.status = &status}), Text("<html>hello</html>"));
+    EXPECT_EQ(status, Text("200 OK"));
+    const RecordedRequest r = LastRequest();
+    EXPECT_EQ(r.method, "GET");
+    const std::vector<std::string> want = {
+        "User-Agent: Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)",
+        "Accept: text/html, application/xhtml+xml, */*",
+        "Accept-Encoding: gbk, GB2312",
+        "Accept-Language: zh-cn",
+        "Content-Type: application/x-www-form-urlencoded",
+        "Cache-Control: no-cache",
+    };
+    std::vector<std::string> got;
+    for (const std::string& h : r.headers) {
+      if (h.rfind("Host:", 0) != 0) got.push_back(h);
+    }
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(r.CountHeader("Host"), 1);
   }
-  EXPECT_EQ(got, want);
-  EXPECT_EQ(r.CountHeader("Host"), 1);
+  const std::vector<RecordedRequest> all = Server().requests();
+  EXPECT_EQ(all[all.size() - 2].connection, all.back().connection);
 }
 
 TEST(WinHttpFetchTest, RequestVariants) {
