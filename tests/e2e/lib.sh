@@ -27,13 +27,14 @@ wait_for() {
   return 1
 }
 
-# Starts Xvfb on a free-looking display and points DISPLAY at it.
+# Starts Xvfb on a display it picks itself (-displayfd): a number chosen here could be taken by
+# another X server, and the script would then drive that server's windows. Points DISPLAY at it.
 start_xvfb() {
-  local display=":$((100 + RANDOM % 400))"
-  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   pids+=($!)
-  export DISPLAY=$display
-  wait_for "xdotool getdisplaygeometry >/dev/null 2>&1" 10 || fail "Xvfb did not start"
+  wait_for "[ -n \"\$(cat '$work/display')\" ]" 10 || fail "Xvfb did not start"
+  export DISPLAY=":$(cat "$work/display")"
+  wait_for "xdotool getdisplaygeometry >/dev/null 2>&1" 10 || fail "Xvfb did not answer"
 }
 
 # Starts the demo site with the given options, logging its requests to $work/site.log.
