@@ -11,10 +11,13 @@
 #include "app/startup.h"
 #include "platform/qt_event_pump.h"
 #include "web/curl_global.h"
+#include "web/curl_share.h"
 
 int main(int argc, char** argv) {
-  // libcurl is set up here, before any thread starts, and stays until the process ends.
+  // libcurl is set up here, before any thread starts, and stays until the process ends; so do
+  // its process-wide share and connection pool.
   const gallery::CurlGlobal curl;
+  gallery::InitCurlShare();
   // Options, configuration and the display are settled before QApplication exists: it would abort
   // the process without a display, and help, the version and refusals need none.
   if (const std::optional<int> status = gallery::PrepareStart(argc, argv)) return *status;

@@ -1,11 +1,12 @@
 #pragma once
 
-// The baseline the fetchers are measured against: one GET with a new libcurl easy handle, the
-// body collected into a string, no proxy.
+// The baselines the fetchers are measured against: GETs with bare libcurl, bodies collected into
+// strings, no proxy; certificates checked against caFile when one is given.
 
 #include <curl/curl.h>
 
 #include <string>
+#include <vector>
 
 namespace gallery::bench {
 
@@ -14,16 +15,38 @@ inline std::size_t CollectBody(char* data, std::size_t size, std::size_t count, 
   return size * count;
 }
 
-inline std::string BareCurlGet(const std::string& url) {
-  std::string body;
-  CURL* easy = curl_easy_init();
+inline void SetUpBareGet(CURL* easy, const std::string& url, std::string* body,
+                         const std::string& caFile) {
   curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, CollectBody);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, body);
   curl_easy_setopt(easy, CURLOPT_PROXY, "");
+  if (!caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.c_str());
+}
+
+// One GET with a new easy handle, so on a new connection.
+inline std::string BareCurlGet(const std::string& url, const std::string& caFile = "") {
+  std::string body;
+  CURL* easy = curl_easy_init();
+  SetUpBareGet(easy, url, &body, caFile);
   curl_easy_perform(easy);
   curl_easy_cleanup(easy);
   return body;
+}
+
+// The GETs one after the other on one easy handle, so on one connection; the bodies' total size.
+inline std::size_t BareCurlGetAll(const std::vector<std::string>& urls,
+                                  const std::string& caFile = "") {
+  std::size_t total = 0;
+  CURL* easy = curl_easy_init();
+  for (const std::string& url : urls) {
+    std::string body;
+    SetUpBareGet(easy, url, &body, caFile);
+    curl_easy_perform(easy);
+    total += body.size();
+  }
+  curl_easy_cleanup(easy);
+  return total;
 }
 
 }  // namespace gallery::bench

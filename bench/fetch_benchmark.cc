@@ -1,6 +1,7 @@
 // A 20 KiB picture through WinInetFetch and a 100 KiB page through WinHttpFetch, each from a
-// loopback server, beside bare libcurl (a new easy handle per request, same URL, body collected
-// into a string) in the same run.
+// loopback server, beside bare libcurl (one easy handle for all requests, same URL, body collected
+// into a string) in the same run. Both keep one connection open from request to request, so the
+// figures compare the work of a request; the album benchmark covers the connections.
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +9,8 @@
 
 #include "bench/bare_curl.h"
 #include "tools/loopback_server.h"
+#include "web/curl_global.h"
+#include "web/curl_share.h"
 #include "web/winhttp_fetch.h"
 #include "web/wininet_fetch.h"
 
@@ -15,7 +18,14 @@ namespace gallery::bench {
 namespace {
 
 void BareCurl(benchmark::State& state, const std::string& url) {
-  for (auto _ : state) benchmark::DoNotOptimize(BareCurlGet(url));
+  CURL* easy = curl_easy_init();
+  for (auto _ : state) {
+    std::string body;
+    SetUpBareGet(easy, url, &body, "");
+    curl_easy_perform(easy);
+    benchmark::DoNotOptimize(body);
+  }
+  curl_easy_cleanup(easy);
 }
 
 // A server answering every request with `body`; it lives until the process ends.
@@ -70,4 +80,13 @@ BENCHMARK(BM_PageBaselineCurl)->Unit(benchmark::kMicrosecond);
 }  // namespace
 }  // namespace gallery::bench
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // libcurl, its share and connection pool before any server or transfer thread starts.
+  const gallery::CurlGlobal curl;
+  gallery::InitCurlShare();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -3,6 +3,7 @@
 at 1 and 8 MiB also the throughput ratio and the cost of 8 MiB against 1 MiB.
 Usage: ratios.py BINARY [PAIR ...], PAIR as ours=baseline."""
 import json
+import re
 import subprocess
 import sys
 
@@ -15,7 +16,10 @@ def main():
     times = {}
     for b in json.loads(out)["benchmarks"]:
         if b.get("aggregate_name") == "median":
-            times[b["run_name"]] = b["real_time"]
+            # Names without Google Benchmark's suffixes for how a benchmark runs.
+            name = re.sub(r"/(min_time:[^/]*|real_time|manual_time|iterations:\d+)", "",
+                          b["run_name"])
+            times[name] = b["real_time"]
     for ours, base in pairs:
         if ours in times:
             print(f"{ours}: {times[ours] / times[base]:.2f}x the time of {base}")

@@ -11,6 +11,14 @@ python3 bench/ratios.py "$bin/matcher_benchmark" BM_AlbumIndex=BM_AlbumIndexBase
   BM_DecodePage=BM_DecodePageBaselineIconv
 python3 bench/ratios.py "$bin/fetch_benchmark" BM_WinInetFetchPicture=BM_PictureBaselineCurl \
   BM_WinHttpFetchPage=BM_PageBaselineCurl
+# The album on a modelled 20 ms link against (a) bare libcurl with a new connection per request,
+# (b) bare libcurl on one connection and (c) the model's floor. Aims: at most 0.60x (a) over http
+# and 0.45x over https, within 1.10x of (b) and 1.15x of (c).
 python3 bench/ratios.py "$bin/album_benchmark" BM_ShowAlbum=BM_ShowAlbumBaselineCurl \
-  BM_DecodeAtBoxSize=BM_DecodeBaselineFullSize
+  BM_DecodeAtBoxSize=BM_DecodeBaselineFullSize \
+  BM_ShowAlbumHttp20ms=BM_NewConnectionEachHttp20ms BM_ShowAlbumHttp20ms=BM_OneConnectionHttp20ms \
+  BM_ShowAlbumHttp20ms=BM_ModelFloorHttp20ms \
+  BM_ShowAlbumHttps20ms=BM_NewConnectionEachHttps20ms \
+  BM_ShowAlbumHttps20ms=BM_OneConnectionHttps20ms \
+  BM_ShowAlbumHttps20ms=BM_ModelFloorHttps20ms
 "$bin/album_benchmark" --benchmark_filter=BM_DecodeAlbumOf12MpJpegs 2>/dev/null | grep -o 'peak_rss_mb=[0-9.]*[a-zA-Z]*'

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <openssl/crypto.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <poll.h>
@@ -15,7 +16,7 @@
 namespace gallery {
 namespace {
 
-// One accepted connection, plain or TLS; closes the socket when it goes.
+// One accepted connection, plain or TLS. The server closes the socket after the channel went.
 class Channel {
  public:
   Channel(int fd, SSL_CTX* tls) : fd_(fd) {
@@ -26,7 +27,6 @@ class Channel {
       if (handshakeDone_) SSL_shutdown(ssl_);  // close_notify, not waiting for the peer's
       SSL_free(ssl_);
     }
-    ::close(fd_);
   }
   Channel(const Channel&) = delete;
   Channel& operator=(const Channel&) = delete;
@@ -75,8 +75,8 @@ SSL_CTX* ServerContext(const TlsIdentity& tls) {
   return ctx;
 }
 
-bool ReadRequest(Channel& channel, RecordedRequest* request) {
-  std::string data;
+// Reads one request; data holds what was received beyond the requests before it.
+bool ReadRequest(Channel& channel, std::string& data, RecordedRequest* request) {
   char buffer[4096];
   std::size_t headerEnd = std::string::npos;
   while ((headerEnd = data.find("\r\n\r\n")) == std::string::npos) {
@@ -104,12 +104,14 @@ bool ReadRequest(Channel& channel, RecordedRequest* request) {
       contentLength = std::stoul(line.substr(15));
     }
   }
-  request->body = data.substr(headerEnd + 4);
-  while (request->body.size() < contentLength) {
+  data.erase(0, headerEnd + 4);
+  while (data.size() < contentLength) {
     const ssize_t n = channel.Recv(buffer, sizeof buffer);
     if (n <= 0) return false;
-    request->body.append(buffer, static_cast<std::size_t>(n));
+    data.append(buffer, static_cast<std::size_t>(n));
   }
+  request->body = data.substr(0, contentLength);
+  data.erase(0, contentLength);
   return true;
 }
 
@@ -150,8 +152,10 @@ Reply MakeReply(const std::string& status, const std::vector<std::string>& heade
                 const std::string& body) {
   std::string raw = "HTTP/1.1 " + status + "\r\n";
   for (const std::string& h : headers) raw += h + "\r\n";
-  raw += "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
-  return Reply{raw + body, 0};
+  raw += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+  Reply reply{raw + body};
+  reply.keepAlive = true;
+  return reply;
 }
 
 LoopbackServer::LoopbackServer(Handler handler, int port) : handler_(std::move(handler)) {
@@ -189,6 +193,8 @@ LoopbackServer::~LoopbackServer() {
   acceptor_.join();
   if (listenFd_ >= 0) ::close(listenFd_);
   std::unique_lock<std::mutex> lock(mutex_);
+  // Connections waiting for a further request would wait for ever.
+  for (const auto& [fd, idle] : open_) ::shutdown(fd, SHUT_RDWR);
   connectionsDone_.wait(lock, [this] { return activeConnections_ == 0; });
   SSL_CTX_free(tls_);
 }
@@ -202,26 +208,54 @@ std::vector<RecordedRequest> LoopbackServer::requests() const {
   return requests_;
 }
 
+void LoopbackServer::CloseIdleConnections() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (const auto& [fd, idle] : open_) {
+    if (idle) ::shutdown(fd, SHUT_RDWR);
+  }
+}
+
 void LoopbackServer::AcceptLoop() {
   while (!stopping_ && port_ != 0) {
     pollfd p{listenFd_, POLLIN, 0};
     if (::poll(&p, 1, 20) <= 0) continue;
     const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;
+    int id = 0;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       ++activeConnections_;
+      id = ++connectionsAccepted_;
+      open_[fd] = false;
     }
-    std::thread([this, fd] {
-      Serve(fd);
+    std::thread([this, fd, id] {
+      Serve(fd, id);
+      // OpenSSL frees this thread's state (its random generators) now rather than at thread exit,
+      // which may come after the destructor has let the process end: a kept connection's thread
+      // ends only then.
+      OPENSSL_thread_stop();
       std::lock_guard<std::mutex> lock(mutex_);
+      open_.erase(fd);
+      ::close(fd);  // under the lock, so no shutdown can reach a socket number given out again
       --activeConnections_;
       connectionsDone_.notify_all();
     }).detach();
   }
 }
 
-void LoopbackServer::Serve(int fd) {
+void LoopbackServer::SetIdle(int fd, bool idle) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  open_[fd] = idle;
+}
+
+void LoopbackServer::Delay(bool firstReply) const {
+  // The handshakes before the first reply: TCP's, and TLS's on a secure connection.
+  const int roundTrips = 1 + (firstReply ? 1 + (tls_ ? 1 : 0) : 0);
+  const int ms = roundTripMs_ * roundTrips;
+  if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void LoopbackServer::Serve(int fd, int id) {
   // A client that hangs up makes a write raise SIGPIPE; OpenSSL writes without MSG_NOSIGNAL, so
   // the signal is held back on this thread and the write fails with EPIPE instead.
   sigset_t pipe;
@@ -229,13 +263,22 @@ void LoopbackServer::Serve(int fd) {
   sigaddset(&pipe, SIGPIPE);
   pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
   Channel channel(fd, tls_);
-  RecordedRequest request;
-  if (channel.Open(tls_ != nullptr) && ReadRequest(channel, &request)) {
+  if (!channel.Open(tls_ != nullptr)) return;
+  std::string received;
+  for (int replies = 0; !stopping_; ++replies) {
+    RecordedRequest request;
+    SetIdle(fd, true);
+    const bool got = ReadRequest(channel, received, &request);
+    SetIdle(fd, false);
+    if (!got) return;
+    request.connection = id;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       requests_.push_back(request);
     }
+    if (replies > 0 && idleMode_ == IdleConnections::kCloseOnNextRequest) return;
     const Reply reply = handler_(request);
+    Delay(replies == 0);
     SendAll(channel, reply.raw);
     for (int sent = 0;
          reply.trickleMs > 0 && !stopping_ &&
@@ -247,6 +290,8 @@ void LoopbackServer::Serve(int fd) {
     while (!stopping_ && std::chrono::steady_clock::now() < until) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    const bool keep = reply.keepAlive && reply.holdMs == 0 && reply.trickleMs == 0;
+    if (!keep || idleMode_ == IdleConnections::kClose) return;
   }
 }
 

@@ -20,8 +20,4 @@ class CurlGlobal {
   bool ok_;
 };
 
-// The process's in-memory cookie store shared by raw fetches that carry no cookie text of their
-// own, safe across threads. It lives as long as the process and is never written to disk.
-[[nodiscard]] CURLSH* SharedCookieStore();
-
 }  // namespace gallery

@@ -1,13 +1,12 @@
 #include "web/curl_transfer.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cstring>
 #include <new>
 
 #include "platform/event_pump.h"
-#include "web/curl_global.h"
+#include "text/char_scan.h"
+#include "web/curl_share.h"
 #include "web/request_parts.h"
 
 namespace gallery {
@@ -23,7 +22,8 @@ bool Set(CURL* easy, CURLoption option, T value) {
 bool HasHeader(const std::vector<std::string>& lines, const char* name) {
   const std::size_t n = std::strlen(name);
   return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
-    return line.size() > n && strncasecmp(line.c_str(), name, n) == 0 &&
+    // Folded as ASCII, not with strncasecmp, which follows the process locale (Turkish "I").
+    return line.size() > n && EqualsIgnoringCase(std::string_view(line).substr(0, n), name) &&
            (line[n] == ':' || line[n] == ';');
   });
 }
@@ -49,13 +49,14 @@ CurlTransfer::~CurlTransfer() {
   // libcurl's rule: an easy handle leaves its multi handle before either is cleaned up.
   if (added_) curl_multi_remove_handle(multi_, easy_);
   if (easy_) curl_easy_cleanup(easy_);
-  if (multi_) curl_multi_cleanup(multi_);
   curl_slist_free_all(headers_);
 }
 
 bool CurlTransfer::Start() {
   easy_ = curl_easy_init();
-  multi_ = curl_multi_init();
+  // A multi handle from the process's pool: it may hold an open connection to the host.
+  lentMulti_.emplace(OriginOf(request_.url));
+  multi_ = lentMulti_->get();
   if (!easy_ || !multi_ || !Configure() || curl_multi_add_handle(multi_, easy_) != CURLM_OK) {
     Finish(CURLE_FAILED_INIT);  // every wait after this returns at once
     return false;
@@ -85,7 +86,10 @@ bool CurlTransfer::Configure() {
             // variable of the environment is ever read.
             Set(easy_, CURLOPT_PROXY, r.proxy.c_str()) && Set(easy_, CURLOPT_NOPROXY, "") &&
             Set(easy_, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-  if (ok && !r.caFile.empty()) ok = Set(easy_, CURLOPT_CAINFO, r.caFile.c_str());
+  const std::string caFile = r.caFile.empty() ? CaFileForTesting() : r.caFile;
+  if (ok && !caFile.empty()) ok = Set(easy_, CURLOPT_CAINFO, caFile.c_str());  // libcurl copies it
+  // A pooled connection idle for too long is closed, not reused.
+  if (ok) ok = Set(easy_, CURLOPT_MAXAGE_CONN, kMaxIdleSeconds);
   if (ok && !r.proxyUser.empty()) {
     ok = Set(easy_, CURLOPT_PROXYUSERNAME, r.proxyUser.c_str()) &&
          Set(easy_, CURLOPT_PROXYPASSWORD, r.proxyPassword.c_str()) &&
@@ -105,13 +109,16 @@ bool CurlTransfer::Configure() {
 
 bool CurlTransfer::ConfigureCookies() {
   const TransferRequest& r = request_;
+  CURLSH* share = ProcessCurlShare();
   if (r.sharedCookieStore) {
-    CURLSH* share = SharedCookieStore();
     // The store is asked for, so a missing one fails the request instead of going without.
     return share && Set(easy_, CURLOPT_SHARE, share) &&
            Set(easy_, CURLOPT_COOKIEFILE, "");  // cookie engine on, nothing read from disk
   }
-  if (!r.requestCookies) return true;
+  // The process's DNS answers and TLS sessions, with its cookies left alone (cookie engine off).
+  // A request with a cookie store of its own goes without: on a share, the store would be the
+  // share's.
+  if (!r.requestCookies) return !share || Set(easy_, CURLOPT_SHARE, share);
   if (!Set(easy_, CURLOPT_COOKIEFILE, "")) return false;
   for (const std::string& line : HostCookieLines(r.url, r.hostCookies)) {
     if (!Set(easy_, CURLOPT_COOKIELIST, line.c_str())) return false;

@@ -5,8 +5,11 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "web/curl_share.h"
 
 namespace gallery {
 
@@ -43,14 +46,14 @@ inline constexpr std::size_t kMaxHeaderBytes = 1u << 20;
 // A chain of redirects longer than this fails.
 inline constexpr long kMaxRedirects = 10;
 
-// One HTTP exchange on libcurl, driven step by step from the calling thread (a multi handle with
-// one easy handle), so callers can wait for the request to go out, for the response headers and
-// for body bytes separately. Only http and https are spoken; a redirect from https to http is
-// refused. The connection is direct unless a proxy is given (proxy variables of the environment
-// are ignored); TLS certificates are verified; nothing is decoded; the path goes out as given.
-// After a 303 the request becomes a GET without body; 307 and 308 keep method and body.
-// libcurl itself decides which response is final: the one whose body it delivers, or the last
-// one when the transfer ends without following it.
+// One HTTP exchange on libcurl, driven step by step from the calling thread (a pooled multi handle,
+// web/curl_share.h, with one easy handle of its own), so callers can wait for the request to go
+// out, for the response headers and for body bytes separately. Only http and https are spoken; a
+// redirect from https to http is refused. The connection is direct unless a proxy is given (proxy
+// variables of the environment are ignored); TLS certificates are verified; nothing is decoded;
+// the path goes out as given. After a 303 the request becomes a GET without body; 307 and 308 keep
+// method and body. libcurl itself decides which response is final: the one whose body it
+// delivers, or the last one when the transfer ends without following it.
 class CurlTransfer {
  public:
   explicit CurlTransfer(TransferRequest request);
@@ -99,6 +102,8 @@ class CurlTransfer {
 
   TransferRequest request_;
   CURL* easy_ = nullptr;
+  // Goes back to the pool after the destructor's body has taken the easy handle out of it.
+  std::optional<PooledMulti> lentMulti_;
   CURLM* multi_ = nullptr;
   curl_slist* headers_ = nullptr;
   bool added_ = false;

@@ -11,9 +11,11 @@
 namespace gallery {
 
 // The page fetcher's service on libcurl. Handles live in this object; one object serves one
-// fetch. Requests speak HTTP/1.1 over http or https only, and an https request never follows a
-// redirect to http (the fetch then fails with 712). A transfer that breaks off in the body
-// reports one more byte available, so that the read after it reports the failure.
+// fetch, though its request may go over a connection an earlier fetch left open, as pictures do
+// (web/curl_share.h): an album's page and pictures then share one connection. Requests speak
+// HTTP/1.1 over http or https only, and an https request never follows a redirect to http (the
+// fetch then fails with 712). A transfer that breaks off in the body reports one more byte
+// available, so that the read after it reports the failure.
 //
 // Cookies. Disabled (the default of WinHTTP-style handling): no cookie is stored, and a Cookie
 // line among the request headers is an ordinary header line, which libcurl sends only while the

@@ -9,7 +9,8 @@
 
 namespace gallery {
 
-// The raw fetcher's service on libcurl. Handles live in this object; one object serves one fetch.
+// The raw fetcher's service on libcurl. Handles live in this object; one object serves one fetch,
+// though its request may go over a connection an earlier fetch left open (web/curl_share.h).
 // The request goes over http (https with the secure flag) to exactly the host and port given to
 // InternetConnect, port 0 meaning the scheme's default; an https request never follows a
 // redirect to http. Without the no-cookies flag it uses the process's in-memory cookie store;

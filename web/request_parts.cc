@@ -1,12 +1,13 @@
 #include "web/request_parts.h"
 
 #include <curl/curl.h>
-#include <strings.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <memory>
+
+#include "text/char_scan.h"
 
 namespace gallery {
 
@@ -114,8 +115,7 @@ bool ComposeUrl(bool secure, std::string_view host, int port, std::string_view o
     return false;
   // The host must come out as it went in: nothing in it may have started another component.
   const std::string parsedHost = Part(u.get(), CURLUPART_HOST);
-  if (parsedHost.size() != host.size() ||
-      strncasecmp(parsedHost.c_str(), std::string(host).c_str(), host.size()) != 0) {
+  if (!EqualsIgnoringCase(parsedHost, host)) {
     return false;
   }
   *url = Part(u.get(), CURLUPART_URL);

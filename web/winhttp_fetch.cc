@@ -118,6 +118,7 @@ class PageFetch {
   HttpHandle connection_ = 0;
   HttpHandle request_ = 0;
   bool stopped_ = false;
+  bool readFailed_ = false;
   std::vector<int> reached_;
   Bytes body_;
   Text page_;
@@ -223,6 +224,7 @@ void PageFetch::ReadBody() {
     body.resize(before + std::min<std::size_t>(ok ? read : 0, chunk));
     if (!ok || body.size() > kMaxBodyBytes) {
       body.resize(std::min(body.size(), kMaxBodyBytes));
+      readFailed_ = true;
       SetStatus(713);
       break;
     }
@@ -241,7 +243,11 @@ void PageFetch::ProcessResponse() {
 
   Text headers(platform::Utf16ToGbk(buffer));
   const int lineEnd = FindText(headers, "\r\n", 10);
-  if (o_.status) *o_.status = lineEnd == -1 ? Text() : TextMid(headers, 10, lineEnd - 10);
+  // A cut body keeps its 713: reporting the status line instead would pass a truncated page off
+  // as a whole one, and a caller that stores the page could not tell.
+  if (o_.status && !readFailed_) {
+    *o_.status = lineEnd == -1 ? Text() : TextMid(headers, 10, lineEnd - 10);
+  }
   headers = ReplaceSubtext(headers, "Set-Cookie", "Set-Cookie", {}, {}, false);
   if (o_.responseHeaders) *o_.responseHeaders = headers;
   TakeResponseLines(headers);

@@ -237,14 +237,6 @@ TEST_F(AlbumLogicTest, NextWithAnEmptyComboBox) {
   EXPECT_EQ(site_.Count("/gexing/.html"), 1);
 }
 
-}  // namespace
-}  // namespace gallery
-
-namespace gallery {
-namespace {
-
-// The window is activated, and starts an index run, while the start-up worker still fetches the
-// first list page: that run must index the page once it is stored, not find nothing.
 // The start-up worker's first list page does not arrive (the connection is dropped): the index
 // run that waits for it ends as soon as that fetch has, with nothing to add.
 TEST_F(AlbumLogicTest, FirstIndexRunEndsWhenTheFirstListPageFails) {
@@ -257,6 +249,8 @@ TEST_F(AlbumLogicTest, FirstIndexRunEndsWhenTheFirstListPageFails) {
   EXPECT_EQ(ListPageText(), Text());
 }
 
+// The window is activated, and starts an index run, while the start-up worker still fetches the
+// first list page: that run must index the page once it is stored, not find nothing.
 TEST_F(AlbumLogicTest, FirstIndexRunWaitsForTheFirstListPage) {
   std::thread early([this] { LoadAlbumIndex(controls_); });
   std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -12,7 +12,6 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <thread>
@@ -69,7 +68,7 @@ class GalleryWindowTest : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
   }
 
-  testing::TestSite site_;  // serves nothing: the start-up worker finds no album
+  testing::TestSite site_;  // serves only what a test puts on it
 };
 
 TEST_F(GalleryWindowTest, GeometryAndNames) {
@@ -100,16 +99,18 @@ TEST_F(GalleryWindowTest, GeometryAndNames) {
 }
 
 TEST_F(GalleryWindowTest, StartsWithPreviousGreyedOut) {
+  // The site has no list page, so the start-up worker shows the album of the empty id. Its
+  // second picture source is the only one with a box (box 2): setting it is the worker's last
+  // call on the window.
+  site_.PutAlbum("", 2);
   GalleryWindow window;
   window.HandleWindowCreated();
   EXPECT_FALSE(window.findChild<QPushButton*>("按钮1")->isEnabled());
   EXPECT_TRUE(window.findChild<QPushButton*>("按钮2")->isEnabled());
-  // The start-up worker it started asks for the first list page and then the album of the empty
-  // id (the site has none); let it finish before the window and the site go away.
-  for (int i = 0; i < 400 && site_.Count("/gexing/.html") == 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // The worker must be done with the window, the site and the program's tables before they go
+  // away; a worker still matching patterns while the process exits races with the exit.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return window.GetPicture(2) == Bytes(std::string("picture -2")); }, 20000));
   EXPECT_EQ(site_.Count("/gexingqqziyuan/touxiang/"), 1);
 }
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,6 +79,12 @@ class TestSite {
     std::vector<std::string> targets;
     for (const RecordedRequest& r : server_.requests()) targets.push_back(r.target);
     return targets;
+  }
+  // How many connections the requests so far came on.
+  [[nodiscard]] int Connections() const {
+    std::set<int> ids;
+    for (const RecordedRequest& r : server_.requests()) ids.insert(r.connection);
+    return static_cast<int>(ids.size());
   }
   [[nodiscard]] int Count(const std::string& target) const {
     int n = 0;

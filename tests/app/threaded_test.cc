@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/album_display.h"
 #include "app/album_index.h"
 #include "app/gallery_state.h"
 #include "app/headless_controls.h"
@@ -75,6 +76,29 @@ TEST_F(ThreadedTest, SeveralIndexRunsAtOnce) {
   for (const Text& item : controls_.ComboItems()) ++counts[item];
   EXPECT_EQ(counts.size(), 25u);
   for (const auto& [id, count] : counts) EXPECT_EQ(count, 5) << id.str();
+}
+
+// The start-up worker and the window thread download at the same time through the process's
+// connection pool: each thread's boxes get their own album's pictures, and the two threads never
+// need more than a connection each.
+TEST_F(ThreadedTest, StartupWorkerAndWindowThreadShareTheConnectionPool) {
+  site_.Put("/gexingqqziyuan/touxiang/", TestSite::ListPage({"1"}));
+  site_.PutAlbum("1", 18);
+  site_.PutAlbum("2", 18);
+  constexpr int kRounds = 4;
+  HeadlessControls window;
+  std::thread startup([this] {
+    for (int i = 0; i < kRounds; ++i) LoadStartupAlbum(controls_);
+  });
+  for (int i = 0; i < kRounds; ++i) ShowAlbum(window, "2", false);
+  startup.join();
+  for (int box = kFirstBox; box < kFirstBox + 17; ++box) {
+    EXPECT_EQ(controls_.GetPicture(box), Bytes("picture 1-" + std::to_string(box)));
+    EXPECT_EQ(window.GetPicture(box), Bytes("picture 2-" + std::to_string(box)));
+  }
+  EXPECT_EQ(controls_.PicturesSet() + window.PicturesSet(), 2 * 17 * kRounds);
+  EXPECT_EQ(site_.Targets().size(), 2u * 18 * kRounds + kRounds);
+  EXPECT_LE(site_.Connections(), 2);
 }
 
 // The pump a window installs, standing in for a click on "下一页" that arrives while the first

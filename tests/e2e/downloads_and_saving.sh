@@ -43,7 +43,7 @@ start_program() {
 arrival() { awk -v s="$1" -v p="$2" '$1 == s && $2 == p { print $3; exit }' "$work/site.log"; }
 asked() { [ -n "$(arrival "$1" "$2")" ]; }
 count() { awk -v s="$1" -v p="$2" '$1 == s && $2 == p' "$work/site.log" | wc -l; }
-before() { python3 -c "import sys; sys.exit(not float('$1') < float('$2'))"; }
+before() { python3 -c "import sys; sys.exit(not $1 < $2)"; }
 
 click_next() { xdotool mousemove --window "$window" 824 532 click 1; }
 press_box2() { xdotool mousemove --window "$window" 96 80 click 1; }
@@ -52,7 +52,10 @@ label_shot() { "$build/tools/grab-screen" "$1" 458 562 96 40 || fail "no screens
 case $scenario in
 input)
   start_xvfb
-  start_slow_site --picture-delay 1
+  # Album pages answer late, so that a file saved while album 1003's page downloads has a
+  # modification time clearly after that page was asked for, however coarse the file system's
+  # clock.
+  start_slow_site --picture-delay 1 --album-delay 0.2
   start_program
   wait_for "asked pictures /1001-4.jpg" 20 || fail "start-up album not shown"
   click_next
@@ -61,7 +64,9 @@ input)
   press_box2
   sent=$(date +%s.%N)
   wait_for "asked pictures /1002-4.jpg" 20 || fail "album 1002 incomplete"
-  before "$sent" "$(arrival pictures /1002-4.jpg)" || fail "input came after the downloads"
+  # The input must have come while the handler still downloaded: before the last picture's
+  # answer, which the site sends a second after the request arrived.
+  before "$sent" "$(arrival pictures /1002-4.jpg) + 1" || fail "input came after the downloads"
   wait_for "asked site /gexing/1003.html" 20 || fail "the click during downloads was lost"
   wait_for "saved=\$(ls '$HOME'/Desktop/*.jpg 2>/dev/null | head -1); [ -n \"\$saved\" ]" 20 ||
     fail "the press during downloads was lost"

@@ -7,8 +7,9 @@ ports) is written to the file given with --ports. Every request is logged on std
 
 List page 1 links albums 1001 ... 1025, list page 2 albums 2001 ... 2025. Each album page has four
 picture sources (boxes 2, 3 and 4 get pictures); picture "/A-N.jpg" answers "picture A-N".
---picture-delay S makes every picture answer wait S seconds first. --fail-once PATH closes the
-connection without an answer the first time PATH is asked for (a dropped connection).
+--picture-delay S makes every picture answer wait S seconds first, --album-delay S every album
+page answer. --fail-once PATH closes the connection without an answer the first time PATH is
+asked for (a dropped connection).
 """
 import argparse
 import http.server
@@ -36,6 +37,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--ports", required=True)
     parser.add_argument("--picture-delay", type=float, default=0.0)
+    parser.add_argument("--album-delay", type=float, default=0.0)
     parser.add_argument("--fail-once", default="")
     args = parser.parse_args()
     lock = threading.Lock()
@@ -60,6 +62,7 @@ def main():
             elif self.path == LIST_ROOT + "index_2.html":
                 body = list_page(2001)
             elif self.path.startswith("/gexing/"):
+                time.sleep(args.album_delay)
                 body = album_page(self.path[len("/gexing/"):-len(".html")], picture_root[0])
             else:
                 self.send_error(404)

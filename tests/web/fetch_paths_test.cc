@@ -28,14 +28,22 @@ Reply Route(const RecordedRequest& r) {
     return MakeReply("302 Found", {"Set-Cookie: sid=0; path=/", "Location: /login"}, "");
   if (r.target == "/login-away")
     return MakeReply("302 Found", {"Set-Cookie: sid=1", "Location: " + elsewhere + "/echo"}, "");
+  if (r.target == "/away-and-back") {
+    return MakeReply("302 Found", {"Set-Cookie: sid=1", "Location: " + elsewhere + "/back"}, "");
+  }
+  if (r.target == "/back") {
+    // "localhost:" is as long as "127.0.0.1:", so the port starts at the same place.
+    const std::string home = "http://127.0.0.1:" + r.Header("Host").substr(10);
+    return MakeReply("302 Found", {"Set-Cookie: other=2", "Location: " + home + "/echo"}, "");
+  }
   if (r.target == "/empty-location") return MakeReply("302 Found", {"Location:"}, "stay");
   if (r.target == "/blank-location") return MakeReply("302 Found", {"Location:   "}, "stay");
   if (r.target == "/see-other") return MakeReply("303 See Other", {"Location: /echo"}, "");
   if (r.target == "/temporary") return MakeReply("307 Temporary Redirect", {"Location: /echo"}, "");
   if (r.target == "/permanent") return MakeReply("308 Permanent Redirect", {"Location: /echo"}, "");
   if (r.target == "/slow") {
-    return Reply{"HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kSlowBytes) + "\r\n\r\n",
-                 0, 20, kSlowBytes};
+    return Reply{"HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kSlowBytes) + "\r\n\r\n", 0,
+                 20, kSlowBytes};
   }
   if (r.target == "/stall") {
     return Reply{"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + std::string(100, 'x'), 30000};
@@ -73,9 +81,8 @@ TEST(FetchPathsTest, PageFetcher) {
       {"post after 307 stays", "/temporary", 1, "x", "", "200 OK", "POST /echo\nx"},
       {"slow but moving arrives whole", "/slow", 0, "", "", "200 OK",
        Text(std::string(kSlowBytes, 'x'))},
-      // The read fails (713) and, as for a connection that closes, the status line replaces the
-      // message; what arrived is the page.
-      {"stalled body ends", "/stall", 0, "", "", "200 OK", Text(std::string(100, 'x'))},
+      // The read fails: what arrived is the page, and the 713 message says it was cut.
+      {"stalled body ends", "/stall", 0, "", "", StatusMessage(713), Text(std::string(100, 'x'))},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -131,6 +138,8 @@ TEST(FetchPathsTest, CookiesSetOnTheWayAreSentOnAndMerged) {
       {"later hop wins", "/login-twice", "sid=9", "sid=1", "sid=1"},
       // Another host gets neither the caller's cookies nor those 127.0.0.1 set.
       {"another host gets none", "/login-away", "a=0", "", "sid=1; a=0"},
+      // Back on the first host its own cookies go out again, and none of the other host's.
+      {"there and back", "/away-and-back", "a=0", "sid=1; a=0", "other=2; sid=1; a=0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -164,8 +173,8 @@ TEST(FetchPathsTest, HeaderLinesAsWritten) {
   // A line that is no header fails the header step, and nothing goes out.
   const std::size_t before = Server().requests().size();
   Text status;
-  EXPECT_EQ(WinHttpFetch(Url("/echo"), {.extraHeaders = Text("X-Ok: 1\r\nno colon here"),
-                                        .status = &status}),
+  EXPECT_EQ(WinHttpFetch(Url("/echo"),
+                         {.extraHeaders = Text("X-Ok: 1\r\nno colon here"), .status = &status}),
             Text());
   EXPECT_EQ(status, StatusMessage(710));
   Text bad = "no colon here";

@@ -66,7 +66,7 @@ TEST(HostileServerTest, EndlessSlowBodyEnds) {
   Bytes body;
   const Text page =
       WinHttpFetch(Url("/slow"), {.timeoutSeconds = 1, .status = &status, .responseBody = &body});
-  EXPECT_EQ(status, Text("200 OK"));  // the failed read's message gives way to the status line
+  EXPECT_EQ(status, StatusMessage(713));  // the body was cut, and the caller can tell
   EXPECT_EQ(body.view().substr(0, 6), "<html>");
   EXPECT_GT(body.size(), 6u);
   EXPECT_EQ(QuickRawFetch("/slow").view().substr(0, 6), "<html>");
@@ -104,7 +104,7 @@ TEST(HostileServerTest, InvalidChunksEndTheBody) {
   Text status;
   Bytes body;
   WinHttpFetch(Url("/bad-chunks"), {.timeoutSeconds = 2, .status = &status, .responseBody = &body});
-  EXPECT_EQ(status, Text("200 OK"));
+  EXPECT_EQ(status, StatusMessage(713));
   EXPECT_LE(body.size(), 5u);
   EXPECT_LE(WinInetFetch(Url("/bad-chunks")).size(), 5u);
 }

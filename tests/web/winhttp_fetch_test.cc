@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/codepage.h"
 #include "tests/text/gbk.h"
 #include "tools/loopback_server.h"
+#include "web/wininet_fetch.h"
 
 namespace gallery {
 namespace {
@@ -47,26 +50,32 @@ Text Url(const std::string& path) { return Text(Server().Url(path)); }
 
 RecordedRequest LastRequest() { return Server().requests().back(); }
 
+// The second round goes over the connection the first left open, with the same lines.
 TEST(WinHttpFetchTest, DefaultRequestOnTheWire) {
-  Text status;
-  EXPECT_EQ(WinHttpFetch(Url("/page"), {.status = &status}), Text("<html>hello</html>"));
-  EXPECT_EQ(status, Text("200 OK"));
-  const RecordedRequest r = LastRequest();
-  EXPECT_EQ(r.method, "GET");
-  const std::vector<std::string> want = {
-      "User-Agent: Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)",
-      "Accept: text/html, application/xhtml+xml, */*",
-      "Accept-Encoding: gbk, GB2312",
-      "Accept-Language: zh-cn",
-      "Content-Type: application/x-www-form-urlencoded",
-      "Cache-Control: no-cache",
-  };
-  std::vector<std::string> got;
-  for (const std::string& h : r.headers) {
-    if (h.rfind("Host:", 0) != 0) got.push_back(h);
+  for (const char* round : {"new connection", "reused connection"}) {
+    SCOPED_TRACE(round);
+    Text status;
+    EXPECT_EQ(WinHttpFetch(Url("/page"), {.status = &status}), Text("<html>hello</html>"));
+    EXPECT_EQ(status, Text("200 OK"));
+    const RecordedRequest r = LastRequest();
+    EXPECT_EQ(r.method, "GET");
+    const std::vector<std::string> want = {
+        "User-Agent: Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)",
+        "Accept: text/html, application/xhtml+xml, */*",
+        "Accept-Encoding: gbk, GB2312",
+        "Accept-Language: zh-cn",
+        "Content-Type: application/x-www-form-urlencoded",
+        "Cache-Control: no-cache",
+    };
+    std::vector<std::string> got;
+    for (const std::string& h : r.headers) {
+      if (h.rfind("Host:", 0) != 0) got.push_back(h);
+    }
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(r.CountHeader("Host"), 1);
   }
-  EXPECT_EQ(got, want);
-  EXPECT_EQ(r.CountHeader("Host"), 1);
+  const std::vector<RecordedRequest> all = Server().requests();
+  EXPECT_EQ(all[all.size() - 2].connection, all.back().connection);
 }
 
 TEST(WinHttpFetchTest, RequestVariants) {
@@ -182,8 +191,8 @@ TEST(WinHttpFetchTest, FailuresOfTheRealService) {
       {"nobody listens", Text("http://127.0.0.1:" + std::to_string(deadPort) + "/"), 0,
        StatusMessage(711), ""},
       {"never answers", Url("/silent"), 1, StatusMessage(712), ""},
-      // A broken body keeps what arrived, and the status line replaces the 713 message.
-      {"closes in the body", Url("/partial"), 0, "200 OK", Text(std::string(100, 'x'))},
+      // A broken body keeps what arrived, and the 713 message says it was cut.
+      {"closes in the body", Url("/partial"), 0, StatusMessage(713), Text(std::string(100, 'x'))},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -227,6 +236,22 @@ TEST(WinHttpFetchTest, ProxyVariablesOfTheEnvironmentAreIgnored) {
   unsetenv("http_proxy");
   unsetenv("HTTP_PROXY");
   EXPECT_EQ(page, Text("<html>hello</html>"));
+
+  // Nor does an exception list of the environment send a named proxy's requests direct.
+  setenv("no_proxy", "*", 1);
+  setenv("NO_PROXY", "*", 1);
+  const Text proxy("127.0.0.1:" + std::to_string(Server().port()));
+  WinHttpFetch("http://gallery.invalid/echo?page", {.proxy = proxy});
+  WinInetFetch("http://gallery.invalid/echo?raw", {.proxy = proxy});
+  unsetenv("no_proxy");
+  unsetenv("NO_PROXY");
+  const std::vector<RecordedRequest> seen = Server().requests();
+  const auto reached = [&](const std::string& target) {
+    return std::any_of(seen.begin(), seen.end(),
+                       [&](const RecordedRequest& r) { return r.target == target; });
+  };
+  EXPECT_TRUE(reached("http://gallery.invalid/echo?page"));
+  EXPECT_TRUE(reached("http://gallery.invalid/echo?raw"));
 }
 
 // A body beyond the cap is a failed read, so a hostile server cannot make the fetch hold
@@ -239,7 +264,7 @@ TEST(WinHttpFetchTest, OversizedBodyIsAFailedRead) {
   Text status;
   Bytes body;
   WinHttpFetch(Text(huge.Url("/")), {.status = &status, .responseBody = &body});
-  EXPECT_EQ(status, Text("200 OK"));
+  EXPECT_EQ(status, StatusMessage(713));  // cut at the cap, and the caller can tell
   EXPECT_LE(body.size(), 64u << 20);
 }
 

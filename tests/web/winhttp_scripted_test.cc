@@ -195,7 +195,7 @@ TEST(WinHttpScriptedTest, ReadFailureKeepsWhatArrived) {
   Bytes body;
   EXPECT_EQ(WinHttpFetch(service, "http://h.example/", {.status = &status, .responseBody = &body}),
             Text("abcd"));
-  EXPECT_EQ(status, Text("200 OK"));  // the status line replaces the read failure's message
+  EXPECT_EQ(status, StatusMessage(713));  // the cut stays visible to the caller
   EXPECT_EQ(body, Bytes(std::string("abcd")));
 }
 

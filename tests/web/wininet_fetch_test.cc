@@ -31,26 +31,32 @@ LoopbackServer& Server() {
 Text Url(const std::string& path) { return Text(Server().Url(path)); }
 RecordedRequest LastRequest() { return Server().requests().back(); }
 
+// The second round goes over the connection the first left open, with the same lines.
 TEST(WinInetFetchTest, DefaultRequestOnTheWire) {
   const Text url = Url("/pic.jpg");
-  EXPECT_EQ(WinInetFetch(url), Bytes(std::string("\xFF\xD8\0\x01", 4)));
-  const RecordedRequest r = LastRequest();
-  EXPECT_EQ(r.method, "GET");
-  EXPECT_EQ(r.target, "/pic.jpg");
-  std::vector<std::string> got;
-  for (const std::string& h : r.headers) {
-    if (h.rfind("Host:", 0) != 0) got.push_back(h);
+  for (const char* round : {"new connection", "reused connection"}) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(WinInetFetch(url), Bytes(std::string("\xFF\xD8\0\x01", 4)));
+    const RecordedRequest r = LastRequest();
+    EXPECT_EQ(r.method, "GET");
+    EXPECT_EQ(r.target, "/pic.jpg");
+    std::vector<std::string> got;
+    for (const std::string& h : r.headers) {
+      if (h.rfind("Host:", 0) != 0) got.push_back(h);
+    }
+    std::sort(got.begin(), got.end());
+    const std::vector<std::string> want = {
+        "Accept-Language: zh-cn",
+        "Accept: */*",
+        "Content-Type: application/x-www-form-urlencoded",
+        "Referer: " + url.str(),
+        std::string("User-Agent: ") + kDefaultAgent,
+    };
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(r.Header("Host"), "127.0.0.1:" + std::to_string(Server().port()));
   }
-  std::sort(got.begin(), got.end());
-  const std::vector<std::string> want = {
-      "Accept-Language: zh-cn",
-      "Accept: */*",
-      "Content-Type: application/x-www-form-urlencoded",
-      "Referer: " + url.str(),
-      std::string("User-Agent: ") + kDefaultAgent,
-  };
-  EXPECT_EQ(got, want);
-  EXPECT_EQ(r.Header("Host"), "127.0.0.1:" + std::to_string(Server().port()));
+  const std::vector<RecordedRequest> all = Server().requests();
+  EXPECT_EQ(all[all.size() - 2].connection, all.back().connection);
 }
 
 TEST(WinInetFetchTest, MethodsAndBodies) {
