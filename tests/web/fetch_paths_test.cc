@@ -15,7 +15,12 @@
 namespace gallery {
 namespace {
 
-constexpr int kSlowBytes = 350;  // at one byte every 20 ms: 7 s, longer than 5 stall limits
+// The slow body: one byte every 20 ms for 7 s, three and a half times its stall limit. libcurl
+// measures the speed once a second, so a limit of N seconds lets through only about N - 1 seconds
+// without a byte; the first byte, which a loaded machine can delay by hundreds of milliseconds,
+// counts. 2 s leaves a second of margin; with 1 s a late first byte alone ends the transfer.
+constexpr int kSlowBytes = 350;
+constexpr int kSlowStallSeconds = 2;
 
 std::string Echo(const RecordedRequest& r) { return r.method + " " + r.target + "\n" + r.body; }
 
@@ -68,6 +73,7 @@ TEST(FetchPathsTest, PageFetcher) {
     Text extraHeaders;
     Text wantStatus;
     Text wantPage;
+    int stallSeconds = 1;
   } cases[] = {
       // libcurl does not follow an empty Location; the 3xx itself is the response.
       {"empty location", "/empty-location", 0, "", "", "302 Found", "stay"},
@@ -80,7 +86,7 @@ TEST(FetchPathsTest, PageFetcher) {
       {"put after 308 stays", "/permanent", 3, "x", "", "200 OK", "PUT /echo\nx"},
       {"post after 307 stays", "/temporary", 1, "x", "", "200 OK", "POST /echo\nx"},
       {"slow but moving arrives whole", "/slow", 0, "", "", "200 OK",
-       Text(std::string(kSlowBytes, 'x'))},
+       Text(std::string(kSlowBytes, 'x')), kSlowStallSeconds},
       // The read fails: what arrived is the page, and the 713 message says it was cut.
       {"stalled body ends", "/stall", 0, "", "", StatusMessage(713), Text(std::string(100, 'x'))},
   };
@@ -90,7 +96,7 @@ TEST(FetchPathsTest, PageFetcher) {
     EXPECT_EQ(WinHttpFetch(Url(c.path), {.method = c.method,
                                          .postData = c.postData,
                                          .extraHeaders = c.extraHeaders,
-                                         .timeoutSeconds = 1,
+                                         .timeoutSeconds = c.stallSeconds,
                                          .status = &status}),
               c.wantPage);
     EXPECT_EQ(status, c.wantStatus);
@@ -104,6 +110,7 @@ TEST(FetchPathsTest, RawFetcher) {
     int method;
     Text postData;
     std::string want;
+    int stallSeconds = 1;
   } cases[] = {
       {"empty location", "/empty-location", 0, "", "stay"},
       {"blank location", "/blank-location", 0, "", "stay"},
@@ -112,13 +119,15 @@ TEST(FetchPathsTest, RawFetcher) {
       {"post after 303 is a get", "/see-other", 1, "x", "GET /echo\n"},
       {"post after 307 stays", "/temporary", 1, "x", "POST /echo\nx"},
       {"post after 308 stays", "/permanent", 1, "x", "POST /echo\nx"},
-      {"slow but moving arrives whole", "/slow", 0, "", std::string(kSlowBytes, 'x')},
+      {"slow but moving arrives whole", "/slow", 0, "", std::string(kSlowBytes, 'x'),
+       kSlowStallSeconds},
       {"stalled body ends", "/stall", 0, "", std::string(100, 'x')},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     CurlWinInetService service;
-    service.SetTimeoutsForTesting(std::chrono::milliseconds(500), std::chrono::milliseconds(500));
+    service.SetTimeoutsForTesting(std::chrono::milliseconds(500),
+                                  std::chrono::seconds(c.stallSeconds));
     EXPECT_EQ(WinInetFetch(service, Url(c.path), {.method = c.method, .postData = c.postData}),
               Bytes(c.want));
   }
