@@ -131,15 +131,17 @@ listpage)
     fail "list page 2 not asked for again"
   [ "$(count site /gexing/1025.html)" -eq 2 ] || fail "the 25th click did not stay on 1025"
   # Page 2's ids reach the drop-down through an index run on a worker, which nothing outside can
-  # see finish: a click before that shows the last album once more.
-  for try in 1 2 3 4 5; do
+  # see finish: a click before that shows the last album once more. So the clicks go on, each
+  # waiting for what it shows, until page 2's first album is asked for; how many it takes depends
+  # on how busy the machine is, so the limit is a deadline, not a count.
+  deadline=$((${EPOCHREALTIME//[!0-9]/} + 30000000))
+  until asked site /gexing/2001.html; do
+    [ "${EPOCHREALTIME//[!0-9]/}" -lt "$deadline" ] || fail "page 2's first album never shown"
     shown=$(count site /gexing/1025.html)
     click_next
     wait_for "asked site /gexing/2001.html || [ \$(count site /gexing/1025.html) -gt $shown ]" 20 ||
       fail "click after list page 2: nothing shown"
-    asked site /gexing/2001.html && break
   done
-  asked site /gexing/2001.html || fail "page 2's first album never shown"
   [ "$(count site /gexingqqziyuan/touxiang/index_2.html)" -eq 2 ] || fail "list page 2 asked for again"
   quit_and_expect_success
   ;;
