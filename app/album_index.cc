@@ -9,10 +9,17 @@
 
 namespace gallery {
 
+bool ListPageArrived(const Text& page, const Text& status) {
+  return !page.empty() && status.view().substr(0, 1) == "2";
+}
+
 void LoadStartupAlbum(Controls& controls) {
-  // Stored even when the fetch failed (the empty Text, which ListPageText already was): index
-  // runs waiting for the first list page go on once it is stored.
-  StoreListPage(WinHttpFetch(FirstListPageUrl()));
+  Text status;
+  const Text page = WinHttpFetch(FirstListPageUrl(), {.status = &status});
+  SetFirstListPageDue(!ListPageArrived(page, status));
+  // Stored even when the fetch failed: index runs waiting for the first list page go on once
+  // something is stored, and find nothing in a failed page.
+  StoreListPage(page);
   const Text id = TextBetween(ListPageText(), kAlbumLinkPrefix, kAlbumLinkSuffix);
   ShowAlbum(controls, id, true);
 }

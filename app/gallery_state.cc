@@ -1,5 +1,6 @@
 #include "app/gallery_state.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <utility>
@@ -16,6 +17,7 @@ Text& StoredListPage() {
   static Text page;
   return page;
 }
+std::atomic<bool> firstListPageDue = false;
 int albumsViewed = 0;
 ListPaging paging;
 
@@ -42,6 +44,9 @@ void WaitForFirstListPage() {
   listPageStored.wait(lock, [] { return anyListPageStored; });
 }
 
+bool FirstListPageDue() { return firstListPageDue.load(); }
+void SetFirstListPageDue(bool due) { firstListPageDue.store(due); }
+
 int& AlbumsViewed() { return albumsViewed; }
 
 ListPaging& Paging() { return paging; }
@@ -52,6 +57,7 @@ void ResetGlobalsForTesting() {
   std::lock_guard<std::mutex> lock(listPageMutex);
   StoredListPage() = Text();
   anyListPageStored = false;
+  firstListPageDue = false;
   albumsViewed = 0;
   paging = ListPaging();
 }

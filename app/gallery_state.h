@@ -20,6 +20,11 @@ void StoreListPage(Text page);
 // indexing nothing. The fetch ends within its own time limits, so the wait does too.
 void WaitForFirstListPage();
 
+// Whether the first list page failed to arrive at start-up and is still due. Set by the start-up
+// worker, cleared by the window thread once a later "下一页" has fetched it. Safe from any thread.
+[[nodiscard]] bool FirstListPageDue();
+void SetFirstListPageDue(bool due);
+
 // The number of "下一页" runs so far. Window thread only.
 [[nodiscard]] int& AlbumsViewed();
 

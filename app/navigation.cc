@@ -10,24 +10,17 @@
 namespace gallery {
 namespace {
 
-// A list page arrived when the fetch brought a page and the server answered with success. A
-// failed fetch gives the empty Text (its status a 7xx failure message); an error answer (404,
-// 503, …) lists no albums either. Storing either would wipe the album ids still to be indexed.
-bool ListPageArrived(const Text& page, const Text& status) {
-  return !page.empty() && status.view().substr(0, 1) == "2";
-}
-
-// Asks for the oldest due list page; when it arrives it is stored and indexed, and the next
-// due page (if any) is asked for by a later run.
-void FetchDueListPage(Controls& controls, ListPaging& paging) {
+// Asks for a due list page; when it arrives it is stored and indexed. A page that did not
+// arrive is not stored, since that would wipe the album ids still to be indexed.
+bool FetchListPage(Controls& controls, ListPaging& paging, const Text& url) {
   paging.fetching = true;
   Text status;
-  const Text page = WinHttpFetch(ListPageUrl(ToText(paging.nextPage)), {.status = &status});
+  const Text page = WinHttpFetch(url, {.status = &status});
   paging.fetching = false;
-  if (!ListPageArrived(page, status)) return;
-  ++paging.nextPage;
+  if (!ListPageArrived(page, status)) return false;
   StoreListPage(page);
   (void)StartThread([&controls](int) { LoadAlbumIndex(controls); });
+  return true;
 }
 
 }  // namespace
@@ -44,9 +37,15 @@ void NextAlbum(Controls& controls) {
   ListPaging& paging = Paging();
   const double q = (static_cast<double>(viewed) + 1.0) / 25.0;
   if (FindText(ToText(q), ".") == -1) paging.lastDuePage = static_cast<int>(q) + 1;
-  // A page that failed to arrive stays due, and every run asks for it again until it does.
-  if (paging.nextPage > paging.lastDuePage || paging.fetching) return;
-  FetchDueListPage(controls, paging);
+  // A page that failed to arrive stays due, and every run asks for it again until it does; the
+  // first list page too, when it failed at start-up. One page per run, oldest first.
+  if (paging.fetching) return;
+  if (FirstListPageDue()) {
+    if (FetchListPage(controls, paging, FirstListPageUrl())) SetFirstListPageDue(false);
+    return;
+  }
+  if (paging.nextPage > paging.lastDuePage) return;
+  if (FetchListPage(controls, paging, ListPageUrl(ToText(paging.nextPage)))) ++paging.nextPage;
 }
 
 void PreviousAlbum(Controls& controls) {

@@ -4,39 +4,25 @@
 
 #include <memory>
 
+#include "web/curl_url.h"
+
 namespace gallery {
 namespace {
 
-// curl_url() handles must be released with curl_url_cleanup().
-struct UrlDeleter {
-  void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-using UrlHandle = std::unique_ptr<CURLU, UrlDeleter>;
-
-// A part of the URL, or "" when it is absent. Strings from curl_url_get() are freed with
-// curl_free().
-std::string Part(CURLU* url, CURLUPart part, unsigned flags = 0) {
-  char* text = nullptr;
-  if (curl_url_get(url, part, &text, flags) != CURLUE_OK || text == nullptr) return "";
-  std::string value(text);
-  curl_free(text);
-  return value;
-}
-
-bool Has(CURLU* url, CURLUPart part) { return !Part(url, part).empty(); }
+bool Has(CURLU* url, CURLUPart part) { return !UrlPart(url, part).empty(); }
 
 // "scheme://host[:port]" with a default port left out, or the reason the address is refused.
 RootCheck SchemeAndHost(std::string_view address) {
   const std::string text(address);
-  UrlHandle url(curl_url());
+  CurlUrl url(curl_url());
   // No scheme guessing: "gallery.example" alone is refused rather than taken as http.
   if (!url || text.empty() || text.find('\0') != std::string::npos ||
       curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) {
     return {"", "is not an http or https address"};
   }
-  const std::string scheme = Part(url.get(), CURLUPART_SCHEME);
+  const std::string scheme = UrlPart(url.get(), CURLUPART_SCHEME);
   if (scheme != "http" && scheme != "https") return {"", "is not an http or https address"};
-  const std::string path = Part(url.get(), CURLUPART_PATH);
+  const std::string path = UrlPart(url.get(), CURLUPART_PATH);
   if (Has(url.get(), CURLUPART_USER) || Has(url.get(), CURLUPART_PASSWORD) ||
       Has(url.get(), CURLUPART_QUERY) || Has(url.get(), CURLUPART_FRAGMENT) ||
       (!path.empty() && path != "/")) {
@@ -44,10 +30,10 @@ RootCheck SchemeAndHost(std::string_view address) {
   }
   // Host names are case-insensitive, but picture addresses are matched against the picture root
   // as text; lower case on both sides keeps them comparable.
-  std::string host = Part(url.get(), CURLUPART_HOST);
+  std::string host = UrlPart(url.get(), CURLUPART_HOST);
   for (char& c : host) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   std::string root = scheme + "://" + host;
-  const std::string port = Part(url.get(), CURLUPART_PORT, CURLU_NO_DEFAULT_PORT);
+  const std::string port = UrlPart(url.get(), CURLUPART_PORT, CURLU_NO_DEFAULT_PORT);
   if (!port.empty()) root += ":" + port;
   return {root, ""};
 }

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "web/curl_url.h"
+
 namespace gallery {
 namespace {
 
@@ -96,23 +98,13 @@ PooledMulti::~PooledMulti() {
 }
 
 std::string OriginOf(const std::string& url) {
-  CURLU* parsed = curl_url();
-  if (!parsed) return "";
-  std::string origin;
-  char* scheme = nullptr;
-  char* host = nullptr;
-  char* port = nullptr;
-  if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
-      curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-      curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
-      curl_url_get(parsed, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
-    origin = std::string(scheme) + "://" + host + ":" + port;
-  }
-  curl_free(scheme);
-  curl_free(host);
-  curl_free(port);
-  curl_url_cleanup(parsed);
-  return origin;
+  CurlUrl parsed(curl_url());
+  if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return "";
+  const std::string scheme = UrlPart(parsed.get(), CURLUPART_SCHEME);
+  const std::string host = UrlPart(parsed.get(), CURLUPART_HOST);
+  const std::string port = UrlPart(parsed.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
+  if (scheme.empty() || host.empty() || port.empty()) return "";
+  return scheme + "://" + host + ":" + port;
 }
 
 void SetCaFileForTesting(const std::string& path) {

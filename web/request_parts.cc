@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "text/char_scan.h"
+#include "web/curl_url.h"
 
 namespace gallery {
 
@@ -29,21 +30,6 @@ bool IsValidHostName(std::string_view host) {
 }
 
 namespace {
-
-// curl_url_cleanup frees a URL handle; this holder calls it once.
-struct UrlFree {
-  void operator()(CURLU* u) const { curl_url_cleanup(u); }
-};
-using UrlHandle = std::unique_ptr<CURLU, UrlFree>;
-
-// The text of one part of u, or "" when it is absent.
-std::string Part(CURLU* u, CURLUPart part, unsigned flags = 0) {
-  char* text = nullptr;
-  if (curl_url_get(u, part, &text, flags) != CURLUE_OK || !text) return {};
-  std::string value(text);
-  curl_free(text);
-  return value;
-}
 
 bool Has(CURLU* u, CURLUPart part) {
   char* text = nullptr;
@@ -78,26 +64,27 @@ std::string Trim(std::string_view text) {
 }  // namespace
 
 bool SplitUrl(std::string_view url, UrlPieces* pieces) {
-  UrlHandle u(curl_url());
+  CurlUrl u(curl_url());
   const std::string text(url);
   // Spaces are let through as WinHTTP's parser does; they are encoded when the URL is composed.
   if (!u || curl_url_set(u.get(), CURLUPART_URL, text.c_str(),
                          CURLU_PATH_AS_IS | CURLU_ALLOW_SPACE) != CURLUE_OK) {
     return false;
   }
-  const std::string scheme = Part(u.get(), CURLUPART_SCHEME);
+  const std::string scheme = UrlPart(u.get(), CURLUPART_SCHEME);
   if (scheme != "http" && scheme != "https") return false;
   UrlPieces out;
   out.secure = scheme == "https";
-  out.host = Part(u.get(), CURLUPART_HOST);
-  out.port = std::atoi(Part(u.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT).c_str());
+  out.host = UrlPart(u.get(), CURLUPART_HOST);
+  out.port = std::atoi(UrlPart(u.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT).c_str());
   // libcurl reports "/" for a missing path; the services' rule is an empty one.
   const std::size_t authority = text.find("://") + 3;
   const std::size_t end = text.find_first_of("/?#", authority);
-  out.path = end != std::string::npos && text[end] == '/' ? Part(u.get(), CURLUPART_PATH) : "";
-  if (Has(u.get(), CURLUPART_QUERY)) out.extra.append("?").append(Part(u.get(), CURLUPART_QUERY));
+  out.path = end != std::string::npos && text[end] == '/' ? UrlPart(u.get(), CURLUPART_PATH) : "";
+  if (Has(u.get(), CURLUPART_QUERY))
+    out.extra.append("?").append(UrlPart(u.get(), CURLUPART_QUERY));
   if (Has(u.get(), CURLUPART_FRAGMENT))
-    out.extra.append("#").append(Part(u.get(), CURLUPART_FRAGMENT));
+    out.extra.append("#").append(UrlPart(u.get(), CURLUPART_FRAGMENT));
   if (out.host.empty() || out.port < 1) return false;
   *pieces = std::move(out);
   return true;
@@ -110,15 +97,15 @@ bool ComposeUrl(bool secure, std::string_view host, int port, std::string_view o
   std::string text = secure ? "https://" : "http://";
   text.append(host).append(":").append(std::to_string(port)).append(EncodeUnsafe(objectName));
   // Parsed whole, so that the path keeps its dot segments and the letter case of its escapes.
-  UrlHandle u(curl_url());
+  CurlUrl u(curl_url());
   if (!u || curl_url_set(u.get(), CURLUPART_URL, text.c_str(), CURLU_PATH_AS_IS) != CURLUE_OK)
     return false;
   // The host must come out as it went in: nothing in it may have started another component.
-  const std::string parsedHost = Part(u.get(), CURLUPART_HOST);
+  const std::string parsedHost = UrlPart(u.get(), CURLUPART_HOST);
   if (!EqualsIgnoringCase(parsedHost, host)) {
     return false;
   }
-  *url = Part(u.get(), CURLUPART_URL);
+  *url = UrlPart(u.get(), CURLUPART_URL);
   return !url->empty();
 }
 
@@ -128,10 +115,10 @@ bool IsHeaderLine(std::string_view line) {
 }
 
 std::vector<std::string> HostCookieLines(std::string_view url, std::string_view cookies) {
-  UrlHandle u(curl_url());
+  CurlUrl u(curl_url());
   const std::string text(url);
   if (!u || curl_url_set(u.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) return {};
-  std::string host = Part(u.get(), CURLUPART_HOST);
+  std::string host = UrlPart(u.get(), CURLUPART_HOST);
   if (host.size() > 2 && host.front() == '[') host = host.substr(1, host.size() - 2);
   std::vector<std::string> lines;
   std::size_t start = 0;

@@ -208,6 +208,24 @@ TEST_F(AlbumLogicTest, FailedListPageStaysDueUntilItArrives) {
   EXPECT_EQ(controls_.ComboItems().size(), 75u);
 }
 
+TEST_F(AlbumLogicTest, FailedFirstListPageIsAskedForAgain) {
+  const std::string page1 = "/gexingqqziyuan/touxiang/";
+  LoadStartupAlbum(controls_);  // the site has no list page yet: 404
+  LoadAlbumIndex(controls_);
+  EXPECT_TRUE(controls_.ComboItems().empty());
+
+  NextAlbum(controls_);  // still missing
+  EXPECT_EQ(site_.Count(page1), 2);
+  site_.Put(page1, TestSite::ListPage(Ids(100, 25)));
+  NextAlbum(controls_);  // brings it, and its index run appends its ids
+  EXPECT_EQ(site_.Count(page1), 3);
+  WaitForItems(25);
+  ASSERT_EQ(controls_.ComboItems().size(), 25u);
+  EXPECT_EQ(controls_.ComboItems()[0], Text("100"));
+  NextAlbum(controls_);  // no longer due
+  EXPECT_EQ(site_.Count(page1), 3);
+}
+
 TEST_F(AlbumLogicTest, NavigationAtTheEnds) {
   StoreListPage(Text(TestSite::ListPage({"1", "2"})));
   LoadAlbumIndex(controls_);

@@ -114,6 +114,23 @@ TEST(ConnectionPoolTest, NothingOfOneRequestReachesTheNext) {
   EXPECT_NE(requests[4].Header("Cookie").find("next=1"), std::string::npos);  // the store had it
 }
 
+// Whether a request follows redirects is its own: turning them off for one request neither
+// carries over to the next on the same connection nor stays off once turned back on.
+TEST(ConnectionPoolTest, RedirectSettingStaysWithItsRequest) {
+  LoopbackServer server([](const RecordedRequest& r) {
+    if (r.target == "/go") return MakeReply("302 Found", {"Location: /there"}, "moved");
+    return Echo(r);
+  });
+  const Text go(server.Url("/go"));
+  for (const bool off : {false, true, false, true}) {
+    SCOPED_TRACE(off ? "redirects off" : "redirects on");
+    const std::string want = off ? "moved" : "GET /there ";
+    EXPECT_EQ(WinInetFetch(go, {.disableRedirects = off}), Bytes(want));
+    EXPECT_EQ(WinHttpFetch(go, {.disableRedirects = off}), Text(want));
+  }
+  for (const RecordedRequest& r : server.requests()) EXPECT_EQ(r.connection, 1) << r.target;
+}
+
 TEST(ConnectionPoolTest, OriginOfAnAddress) {
   EXPECT_EQ(OriginOf("http://h.example/p?q"), "http://h.example:80");
   EXPECT_EQ(OriginOf("HTTPS://H.example:8443/"), "https://H.example:8443");
