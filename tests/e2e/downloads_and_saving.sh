@@ -49,6 +49,23 @@ click_next() { xdotool mousemove --window "$window" 824 532 click 1; }
 press_box2() { xdotool mousemove --window "$window" 96 80 click 1; }
 label_shot() { "$build/tools/grab-screen" "$1" 458 562 96 40 || fail "no screenshot"; }
 
+# Album pages asked for so far.
+albums() { awk '$1 == "site" && $2 ~ /^\/gexing\//' "$work/site.log" | wc -l; }
+
+# Clicks "下一页" until album $1's page is asked for. The first index run fills the drop-down on a
+# worker that nothing outside can see finish; a click before that shows another album (the empty
+# id's, or the first one again), and the next click moves on.
+click_next_until() {
+  local shown
+  for _ in 1 2 3 4 5; do
+    shown=$(albums)
+    click_next
+    wait_for "asked site /gexing/$1.html || [ \$(albums) -gt $shown ]" 20 || return 1
+    asked site "/gexing/$1.html" && return 0
+  done
+  return 1
+}
+
 case $scenario in
 input)
   start_xvfb
@@ -58,7 +75,7 @@ input)
   start_slow_site --picture-delay 1 --album-delay 0.2
   start_program
   wait_for "asked pictures /1001-4.jpg" 20 || fail "start-up album not shown"
-  click_next
+  click_next_until 1002 || fail "next album not shown"
   wait_for "asked pictures /1002-2.jpg" 20 || fail "next album's pictures not asked for"
   click_next
   press_box2
@@ -84,7 +101,7 @@ quit)
     start_program
     wait_for "asked pictures /1001-2.jpg" 20 || fail "$run: no download started"
     if [ "$run" = window-thread ]; then
-      click_next
+      click_next_until 1002 || fail "$run: next album not shown"
       wait_for "asked pictures /1002-2.jpg" 20 || fail "$run: no download on the window thread"
     fi
     xdotool windowfocus "$window" key ctrl+q
@@ -120,16 +137,24 @@ listpage)
   start_slow_site --fail-once /gexingqqziyuan/touxiang/index_2.html
   start_program
   wait_for "asked pictures /1001-4.jpg" 20 || fail "start-up album not shown"
-  for k in $(seq 1 24); do
+  click_next_until 1002 || fail "first click: album not shown"
+  # Every click so far asked for one album page, beside the start-up album's.
+  clicks=$(($(albums) - 1))
+  album=1002
+  while [ "$clicks" -lt 24 ]; do
     click_next
-    wait_for "asked site /gexing/$((1001 + k)).html" 20 || fail "click $k: album not shown"
+    clicks=$((clicks + 1)) album=$((album + 1))
+    wait_for "asked site /gexing/$album.html" 20 || fail "click $clicks: album $album not shown"
   done
   wait_for "[ \$(count site /gexingqqziyuan/touxiang/index_2.html) -eq 1 ]" 20 ||
     fail "list page 2 not asked for at the 24th click"
-  click_next  # the 25th: the last album again, and list page 2 once more
+  # The 25th click shows the next album (the last one again, when the first click showed 1002)
+  # and asks for list page 2 once more.
+  shown=$(albums)
+  click_next
   wait_for "[ \$(count site /gexingqqziyuan/touxiang/index_2.html) -eq 2 ]" 20 ||
     fail "list page 2 not asked for again"
-  [ "$(count site /gexing/1025.html)" -eq 2 ] || fail "the 25th click did not stay on 1025"
+  wait_for "[ \$(albums) -gt $shown ]" 20 || fail "the 25th click showed nothing"
   # Page 2's ids reach the drop-down through an index run on a worker, which nothing outside can
   # see finish: a click before that shows the last album once more. So the clicks go on, each
   # waiting for what it shows, until page 2's first album is asked for; how many it takes depends
@@ -137,9 +162,9 @@ listpage)
   deadline=$((${EPOCHREALTIME//[!0-9]/} + 30000000))
   until asked site /gexing/2001.html; do
     [ "${EPOCHREALTIME//[!0-9]/}" -lt "$deadline" ] || fail "page 2's first album never shown"
-    shown=$(count site /gexing/1025.html)
+    shown=$(albums)
     click_next
-    wait_for "asked site /gexing/2001.html || [ \$(count site /gexing/1025.html) -gt $shown ]" 20 ||
+    wait_for "asked site /gexing/2001.html || [ \$(albums) -gt $shown ]" 20 ||
       fail "click after list page 2: nothing shown"
   done
   [ "$(count site /gexingqqziyuan/touxiang/index_2.html)" -eq 2 ] || fail "list page 2 asked for again"
