@@ -78,7 +78,6 @@ Text DecodePageText(const Bytes& pageBytes, Text pageText) {
       pageText = std::move(*converted);
     }
   }
-  ProcessEvents();
   return pageText;
 }
 

@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include "web/curl_loop.h"
+
 namespace gallery {
 
 // libcurl for the whole process: made once at the top of main, before any thread starts, and
@@ -10,6 +12,7 @@ class CurlGlobal {
  public:
   CurlGlobal() : ok_(curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK) {}
   ~CurlGlobal() {
+    StopCurlLoop();  // no transfer may run while libcurl is cleaned up
     if (ok_) curl_global_cleanup();
   }
   CurlGlobal(const CurlGlobal&) = delete;

@@ -1,12 +1,6 @@
 #include "web/curl_share.h"
 
-#include <algorithm>
-#include <iterator>
 #include <mutex>
-#include <utility>
-#include <vector>
-
-#include "web/curl_url.h"
 
 namespace gallery {
 namespace {
@@ -18,10 +12,6 @@ struct Shared {
   // per kind lets a DNS look-up and a TLS session search run at once.
   std::mutex locks[CURL_LOCK_DATA_LAST];
   CURLSH* share = nullptr;
-
-  std::mutex poolLock;
-  // Idle multi handles with the origin each last served, the most recently returned last.
-  std::vector<std::pair<CURLM*, std::string>> idle;
 
   std::mutex caLock;
   std::string caFile;
@@ -51,61 +41,14 @@ Shared& TheShared() {
   return *shared;
 }
 
-CURLM* NewMulti() {
-  CURLM* multi = curl_multi_init();
-  if (multi) curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, kMaxConnectionsPerMulti);
-  return multi;
-}
-
 }  // namespace
 
-void InitCurlShare() { (void)TheShared(); }
+void InitCurlShare() {
+  (void)TheShared();
+  StartCurlLoop();
+}
 
 CURLSH* ProcessCurlShare() { return TheShared().share; }
-
-PooledMulti::PooledMulti(const std::string& origin) : origin_(origin) {
-  Shared& s = TheShared();
-  {
-    std::lock_guard<std::mutex> lock(s.poolLock);
-    if (!s.idle.empty()) {
-      auto same = std::find_if(s.idle.rbegin(), s.idle.rend(),
-                               [&](const auto& entry) { return entry.second == origin; });
-      const auto chosen = same != s.idle.rend() ? std::prev(same.base()) : s.idle.end() - 1;
-      multi_ = chosen->first;
-      s.idle.erase(chosen);
-    }
-  }
-  if (!multi_) multi_ = NewMulti();
-}
-
-PooledMulti::PooledMulti(PooledMulti&& other) noexcept
-    : multi_(std::exchange(other.multi_, nullptr)), origin_(std::move(other.origin_)) {}
-
-PooledMulti::~PooledMulti() {
-  if (!multi_) return;
-  Shared& s = TheShared();
-  CURLM* surplus = nullptr;
-  {
-    std::lock_guard<std::mutex> lock(s.poolLock);
-    s.idle.emplace_back(multi_, std::move(origin_));
-    if (static_cast<int>(s.idle.size()) > kMaxIdleMultis) {
-      surplus = s.idle.front().first;  // the one unused longest
-      s.idle.erase(s.idle.begin());
-    }
-  }
-  // Closing connections may wait on the network (a TLS close notice): outside the lock.
-  if (surplus) curl_multi_cleanup(surplus);
-}
-
-std::string OriginOf(const std::string& url) {
-  CurlUrl parsed(curl_url());
-  if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return "";
-  const std::string scheme = UrlPart(parsed.get(), CURLUPART_SCHEME);
-  const std::string host = UrlPart(parsed.get(), CURLUPART_HOST);
-  const std::string port = UrlPart(parsed.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
-  if (scheme.empty() || host.empty() || port.empty()) return "";
-  return scheme + "://" + host + ":" + port;
-}
 
 void SetCaFileForTesting(const std::string& path) {
   Shared& s = TheShared();

@@ -4,15 +4,13 @@
 #include <cstring>
 #include <new>
 
-#include "platform/event_pump.h"
 #include "text/char_scan.h"
+#include "web/curl_loop.h"
 #include "web/curl_share.h"
 #include "web/request_parts.h"
 
 namespace gallery {
 namespace {
-
-constexpr long kPollMilliseconds = 20;
 
 template <typename T>
 bool Set(CURL* easy, CURLoption option, T value) {
@@ -37,31 +35,27 @@ std::string WireForm(const std::string& line) {
   return line.substr(0, colon) + ";";
 }
 
-long WholeSeconds(std::chrono::milliseconds ms) {
-  return std::max<long>(1, static_cast<long>((ms.count() + 999) / 1000));
-}
-
 }  // namespace
 
 CurlTransfer::CurlTransfer(TransferRequest request) : request_(std::move(request)) {}
 
 CurlTransfer::~CurlTransfer() {
-  // libcurl's rule: an easy handle leaves its multi handle before either is cleaned up.
-  if (added_) curl_multi_remove_handle(multi_, easy_);
+  // libcurl's rule: an easy handle leaves its multi handle before either is cleaned up; the loop
+  // takes it off and stops calling back into this object before Remove returns.
+  internal::RemoveFromLoop(this);
   if (easy_) curl_easy_cleanup(easy_);
   curl_slist_free_all(headers_);
 }
 
 bool CurlTransfer::Start() {
   easy_ = curl_easy_init();
-  // A multi handle from the process's pool: it may hold an open connection to the host.
-  lentMulti_.emplace(OriginOf(request_.url));
-  multi_ = lentMulti_->get();
-  if (!easy_ || !multi_ || !Configure() || curl_multi_add_handle(multi_, easy_) != CURLM_OK) {
+  cancel_ = CurrentCancelFlag();
+  added_ = true;
+  if (!easy_ || !Configure() || !internal::AddToLoop(this)) {
+    added_ = false;
     Finish(CURLE_FAILED_INIT);  // every wait after this returns at once
     return false;
   }
-  added_ = true;
   return true;
 }
 
@@ -77,11 +71,12 @@ bool CurlTransfer::Configure() {
             Set(easy_, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https") &&
             Set(easy_, CURLOPT_FOLLOWLOCATION, r.followRedirects ? 1L : 0L) &&
             Set(easy_, CURLOPT_MAXREDIRS, kMaxRedirects) &&
-            Set(easy_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)) &&
-            Set(easy_, CURLOPT_NOSIGNAL, 1L) &&
+            // HTTP/2 where TLS lets the server offer it, waiting for a connection that can carry
+            // several requests at once rather than opening one per request.
+            Set(easy_, CURLOPT_HTTP_VERSION,
+                static_cast<long>(secure ? CURL_HTTP_VERSION_2TLS : CURL_HTTP_VERSION_1_1)) &&
+            Set(easy_, CURLOPT_PIPEWAIT, secure ? 1L : 0L) && Set(easy_, CURLOPT_NOSIGNAL, 1L) &&
             Set(easy_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(r.connectTimeout.count())) &&
-            Set(easy_, CURLOPT_LOW_SPEED_LIMIT, 1L) &&
-            Set(easy_, CURLOPT_LOW_SPEED_TIME, WholeSeconds(r.stallTimeout)) &&
             // An empty proxy text disables proxies; with an empty exception list too, no proxy
             // variable of the environment is ever read.
             Set(easy_, CURLOPT_PROXY, r.proxy.c_str()) && Set(easy_, CURLOPT_NOPROXY, "") &&
@@ -171,46 +166,65 @@ bool CurlTransfer::ConfigureHeaders() {
 
 template <typename Done>
 bool CurlTransfer::Drive(Done done) {
-  while (!done() && !finished_) {
-    int running = 0;
-    curl_multi_perform(multi_, &running);
-    int queued = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi_, &queued)) {
-      if (msg->msg == CURLMSG_DONE) Finish(msg->data.result);
-    }
-    if (done() || finished_) break;
-    curl_multi_poll(multi_, nullptr, 0, kPollMilliseconds, nullptr);
-    // A window thread waiting here still repaints and can be closed; input waits for later.
-    platform::PumpPendingNonInputEvents();
-  }
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [&] { return done() || finished_; });
   return done();
 }
 
+// Runs on the loop thread, with the easy handle off the multi handle already.
 void CurlTransfer::Finish(CURLcode result) {
-  finished_ = true;
-  result_ = result;
   // The last complete response is the final one unless libcurl went on to follow it (its
   // redirect count then equals the number of complete responses) or wanted to and was past its
   // limit.
   long redirects = 0;
   if (easy_) curl_easy_getinfo(easy_, CURLINFO_REDIRECT_COUNT, &redirects);
-  if (blockDone_ && finalBlock_.empty() && completeBlocks_ > redirects &&
-      result != CURLE_TOO_MANY_REDIRECTS) {
-    MarkFinal();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (blockDone_ && finalBlock_.empty() && completeBlocks_ > redirects &&
+        result != CURLE_TOO_MANY_REDIRECTS) {
+      MarkFinal();
+    }
+    finished_ = true;
+    result_ = result;
   }
-  if (added_) curl_multi_remove_handle(multi_, easy_);
-  added_ = false;
+  changed_.notify_all();
 }
 
-bool CurlTransfer::Connected() const {
-  curl_off_t pretransfer = 0;
-  curl_easy_getinfo(easy_, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
-  return pretransfer > 0;
+std::optional<CURLcode> CurlTransfer::Check(std::chrono::steady_clock::time_point now) {
+  if (cancel_ && cancel_->load()) return CURLE_ABORTED_BY_CALLBACK;
+  if (!connected_) {
+    curl_off_t pretransfer = 0;
+    curl_easy_getinfo(easy_, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
+    if (pretransfer == 0) return std::nullopt;  // queued, or still connecting
+    lastByte_ = now;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      connected_ = true;
+    }
+    changed_.notify_all();
+  }
+  if (now - lastByte_ > request_.stallTimeout) return CURLE_OPERATION_TIMEDOUT;
+  return std::nullopt;
+}
+
+bool CurlTransfer::failed() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return finished_ && result_ != CURLE_OK;
+}
+
+std::string CurlTransfer::headerBlock() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return finalBlock_;
+}
+
+std::string CurlTransfer::redirectBlocks() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return followedBlocks_;
 }
 
 bool CurlTransfer::WaitUntilSent() {
   return Drive(
-      [this] { return Connected() || !block_.empty() || (finished_ && result_ == CURLE_OK); });
+      [this] { return connected_ || !block_.empty() || (finished_ && result_ == CURLE_OK); });
 }
 
 bool CurlTransfer::WaitForResponse() {
@@ -219,10 +233,12 @@ bool CurlTransfer::WaitForResponse() {
 
 std::size_t CurlTransfer::WaitForBody() {
   Drive([this] { return pending_.size() > pendingStart_; });
+  std::lock_guard<std::mutex> lock(mutex_);
   return pending_.size() - pendingStart_;
 }
 
 std::size_t CurlTransfer::TakeBody(char* buffer, std::size_t size) {
+  std::lock_guard<std::mutex> lock(mutex_);
   const std::size_t n = std::min(size, pending_.size() - pendingStart_);
   std::memcpy(buffer, pending_.data() + pendingStart_, n);
   pendingStart_ += n;
@@ -259,6 +275,7 @@ std::size_t CurlTransfer::OnRead(char* buffer, std::size_t size, std::size_t cou
   const std::size_t n = std::min(size * count, body.size() - t->uploaded_);
   std::memcpy(buffer, body.data() + t->uploaded_, n);
   t->uploaded_ += n;
+  if (n > 0) t->lastByte_ = std::chrono::steady_clock::now();
   return n;
 }
 
@@ -273,6 +290,8 @@ int CurlTransfer::OnSeek(void* self, curl_off_t offset, int origin) {
 }
 
 bool CurlTransfer::HeaderLine(std::string line) {
+  lastByte_ = std::chrono::steady_clock::now();
+  std::lock_guard<std::mutex> lock(mutex_);
   headerBytes_ += line.size();
   if (headerBytes_ > kMaxHeaderBytes) return false;
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
@@ -289,16 +308,20 @@ bool CurlTransfer::HeaderLine(std::string line) {
   if (line.empty() && !(statusCode_ >= 100 && statusCode_ < 200)) {
     blockDone_ = true;
     ++completeBlocks_;
+    changed_.notify_all();
   }
   return true;
 }
 
 bool CurlTransfer::BodyBytes(const char* data, std::size_t n) {
+  lastByte_ = std::chrono::steady_clock::now();
+  std::lock_guard<std::mutex> lock(mutex_);
   // libcurl hands over the body only of a response it does not follow: this one is final.
   if (blockDone_ && finalBlock_.empty()) MarkFinal();
   if (bodyBytes_ + n > kMaxBodyBytes) return false;
   bodyBytes_ += n;
   pending_.append(data, n);  // grows with what arrives, whatever length was announced
+  changed_.notify_all();
   return true;
 }
 

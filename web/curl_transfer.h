@@ -2,9 +2,12 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +15,8 @@
 #include "web/curl_share.h"
 
 namespace gallery {
+
+class CurlLoopThread;
 
 // What one HTTP exchange asks of libcurl.
 struct TransferRequest {
@@ -32,10 +37,9 @@ struct TransferRequest {
   std::string hostCookies;
   std::string caFile;  // trusted certificates for https; empty: the system's store
   std::chrono::milliseconds connectTimeout{60000};
-  // The transfer fails when less than one byte a second moves for this long (rounded up to whole
-  // seconds; libcurl measures the speed over its last five seconds, so a transfer that stops
-  // dead ends up to five seconds later). One that keeps moving is never cut, however long it
-  // takes.
+  // Once connected, the transfer fails when no byte has moved for this long, counted from the
+  // last byte (checked every kStallCheckMilliseconds, web/curl_loop.h). One that keeps moving is
+  // never cut, however long it takes.
   std::chrono::milliseconds stallTimeout{30000};
 };
 
@@ -46,14 +50,16 @@ inline constexpr std::size_t kMaxHeaderBytes = 1u << 20;
 // A chain of redirects longer than this fails.
 inline constexpr long kMaxRedirects = 10;
 
-// One HTTP exchange on libcurl, driven step by step from the calling thread (a pooled multi handle,
-// web/curl_share.h, with one easy handle of its own), so callers can wait for the request to go
-// out, for the response headers and for body bytes separately. Only http and https are spoken; a
-// redirect from https to http is refused. The connection is direct unless a proxy is given (proxy
-// variables of the environment are ignored); TLS certificates are verified; nothing is decoded;
-// the path goes out as given. After a 303 the request becomes a GET without body; 307 and 308 keep
-// method and body. libcurl itself decides which response is final: the one whose body it
-// delivers, or the last one when the transfer ends without following it.
+// One HTTP exchange on libcurl: an easy handle of its own, run by the process's transfer loop
+// (web/curl_loop.h) beside every other transfer, while the calling thread waits for the request
+// to go out, for the response headers and for body bytes separately. Only http and https are
+// spoken; a redirect from https to http is refused. The connection is direct unless a proxy is
+// given (proxy variables of the environment are ignored); TLS certificates are verified; nothing is
+// decoded; the path goes out as given; https speaks HTTP/2 where the server offers it (ALPN),
+// waiting to share a connection that multiplexes, and http speaks HTTP/1.1. After a 303 the request
+// becomes a GET without body; 307 and 308 keep method and body. libcurl itself decides which
+// response is final: the one whose body it delivers, or the last one when the transfer ends without
+// following it.
 class CurlTransfer {
  public:
   explicit CurlTransfer(TransferRequest request);
@@ -73,23 +79,25 @@ class CurlTransfer {
   // Moves up to size pending body bytes into buffer; returns how many.
   std::size_t TakeBody(char* buffer, std::size_t size);
 
-  // True once the transfer ended with an error (stall, broken connection, body too large).
-  [[nodiscard]] bool failed() const { return finished_ && result_ != CURLE_OK; }
+  // True once the transfer ended with an error (stall, broken connection, body too large, or
+  // cancelled through a TransferCancelScope).
+  [[nodiscard]] bool failed() const;
   // The final response's header block: lines ending in "\r\n", an empty line last; empty until
   // the final response is known.
-  [[nodiscard]] const std::string& headerBlock() const { return finalBlock_; }
+  [[nodiscard]] std::string headerBlock() const;
   // The header blocks of the responses followed as redirects, oldest first.
-  [[nodiscard]] const std::string& redirectBlocks() const { return followedBlocks_; }
+  [[nodiscard]] std::string redirectBlocks() const;
 
  private:
+  friend class CurlLoopThread;
   template <typename Done>
   bool Drive(Done done);
   bool Configure();
   bool ConfigureMethod();
   bool ConfigureHeaders();
   bool ConfigureCookies();
-  // True once the connection stands and the request is going out.
-  [[nodiscard]] bool Connected() const;
+  // The loop's look at a running transfer: how it must end now (cancelled, stalled), if at all.
+  std::optional<CURLcode> Check(std::chrono::steady_clock::time_point now);
   void Finish(CURLcode result);
   void MarkFinal() { finalBlock_ = block_; }
 
@@ -102,11 +110,15 @@ class CurlTransfer {
 
   TransferRequest request_;
   CURL* easy_ = nullptr;
-  // Goes back to the pool after the destructor's body has taken the easy handle out of it.
-  std::optional<PooledMulti> lentMulti_;
-  CURLM* multi_ = nullptr;
   curl_slist* headers_ = nullptr;
-  bool added_ = false;
+  const std::atomic<bool>* cancel_ = nullptr;       // the starting thread's TransferCancelScope
+  bool added_ = false;                              // on the loop's multi handle; loop thread only
+  std::chrono::steady_clock::time_point lastByte_;  // loop thread only, once connected
+
+  // What the loop thread learns and the owner waits for.
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  bool connected_ = false;
   bool finished_ = false;
   CURLcode result_ = CURLE_OK;
 

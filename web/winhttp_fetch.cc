@@ -55,10 +55,6 @@ namespace {
 // A page larger than this is read no further, and the read counts as failed.
 constexpr std::size_t kReadChunkMax = 1u << 20;
 
-// The steps whose completion or failure lets pending events run while the fetch unwinds, in the
-// order they run then.
-constexpr int kUnwindOrder[] = {17, 15, 14, 13, 7, 6, 5, 4, 3};
-
 std::u16string Wide(const Text& text) { return platform::GbkToUtf16(text.view()); }
 
 // The request header block: the caller's lines, then each default line whose name is missing.
@@ -109,7 +105,6 @@ class PageFetch {
     s_.CloseHandle(connection_);
     s_.CloseHandle(session_);
   }
-  void Reach(int step) { reached_.push_back(step); }
 
   WinHttpService& s_;
   const Text& url_;
@@ -119,7 +114,6 @@ class PageFetch {
   HttpHandle request_ = 0;
   bool stopped_ = false;
   bool readFailed_ = false;
-  std::vector<int> reached_;
   Bytes body_;
   Text page_;
 };
@@ -136,37 +130,29 @@ Text PageFetch::Run() {
   }
   CloseAll();
   if (stopped_) return Text();
-  for (int step : kUnwindOrder) {
-    if (std::find(reached_.begin(), reached_.end(), step) != reached_.end()) ProcessEvents();
-  }
   return page_;
 }
 
 bool PageFetch::SetUp() {
-  Reach(3);
   CrackedUrl parts;
   if (url_.empty() || !s_.CrackUrl(Wide(url_), &parts)) return Fail(701);
   const bool secure = parts.scheme == kSchemeHttps;
   const std::u16string objectName = parts.path.empty() ? u"/" : parts.path + parts.extraInfo;
 
-  Reach(4);
   const Text proxy = o_.proxy.value_or(Text());
   const Text proxyName = proxy.empty() ? Text() : secure ? proxy : Text("http=") + proxy;
   session_ = s_.Open(proxy.empty() ? kAccessTypeNoProxy : kAccessTypeNamedProxy, Wide(proxyName));
   if (!session_) return Fail(702);
 
-  Reach(5);
   connection_ = s_.Connect(session_, parts.host, parts.port);
   if (!connection_) return Fail(703);
 
-  Reach(6);
   static const char* const kVerbs[] = {"GET", "POST", "HEAD", "PUT"};
   const int method = o_.method.value_or(0);
   const Text verb = kVerbs[method >= 0 && method <= 3 ? method : 0];
   request_ = s_.OpenRequest(connection_, Wide(verb), objectName, secure);
   if (!request_) return Fail(704);
 
-  Reach(7);
   const int seconds = o_.timeoutSeconds.value_or(0);
   const int t = seconds > 0 ? std::min(seconds, 2'000'000) * 1000 : 30000;
   if (!s_.SetTimeouts(request_, t, t, t, t)) return Fail(705);
@@ -198,13 +184,10 @@ bool PageFetch::Request() {
       !s_.SetOption(request_, kOptionDisableFeature, kFeatureRedirects)) {
     return stop(709);
   }
-  Reach(13);
   if (!s_.AddRequestHeaders(request_, Wide(HeaderBlock(o_)), kAddHeadersAddOrReplace)) {
     return Fail(710);
   }
-  Reach(14);
   if (!s_.SendRequest(request_, ToBytes(o_.postData.value_or(Text())))) return Fail(711);
-  Reach(15);
   if (!s_.ReceiveResponse(request_)) return Fail(712);
   return true;
 }
@@ -233,7 +216,6 @@ void PageFetch::ReadBody() {
 }
 
 void PageFetch::ProcessResponse() {
-  Reach(17);
   std::uint32_t length = 0;
   s_.QueryRawHeaders(request_, nullptr, &length);
   std::u16string buffer(length / 2 + 1, u'\0');
@@ -285,7 +267,6 @@ void PageFetch::TakeResponseLines(const Text& headers) {
     if (CompareText(TextLeft(line, 10), "Location: ", false) == 0 && o_.location) {
       *o_.location = TextRight(line, TextLength(line) - 10);
     }
-    ProcessEvents();
   }
   responseCookies = TextLeft(responseCookies, TextLength(responseCookies) - 2);
   if (o_.cookies) {

@@ -37,9 +37,8 @@ struct WinHttpFetchOptions {
 [[nodiscard]] Text StatusMessage(int code);
 
 // Fetches url and returns the page as GBK Text (after the charset conversion of DecodePageText);
-// empty on every failure but a failed read (713), which keeps what arrived. Never throws.
-// Lets pending window events run at fixed points (after each response header line, and once per
-// step reached while it unwinds), so a window thread stays responsive.
+// empty on every failure but a failed read (713), which keeps what arrived. Never throws. It
+// blocks the calling thread until the page is whole: call it from a worker, never the window.
 // WinHttpFetch("http://example.test/list.html") is the page.
 Text WinHttpFetch(const Text& url, const WinHttpFetchOptions& options = {});
 

@@ -131,11 +131,5 @@ TEST(ConnectionPoolTest, RedirectSettingStaysWithItsRequest) {
   for (const RecordedRequest& r : server.requests()) EXPECT_EQ(r.connection, 1) << r.target;
 }
 
-TEST(ConnectionPoolTest, OriginOfAnAddress) {
-  EXPECT_EQ(OriginOf("http://h.example/p?q"), "http://h.example:80");
-  EXPECT_EQ(OriginOf("HTTPS://H.example:8443/"), "https://H.example:8443");
-  EXPECT_EQ(OriginOf("not a url"), "");
-}
-
 }  // namespace
 }  // namespace gallery

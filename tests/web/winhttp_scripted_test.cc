@@ -1,5 +1,5 @@
-// WinHttpFetch against a scripted service: every failure code, the calls the fetch makes, and the
-// points where it lets pending events run.
+// WinHttpFetch against a scripted service: every failure code and the calls the fetch makes; and
+// that it never lets pending window events run, since it runs on workers.
 
 #include <gtest/gtest.h>
 
@@ -32,22 +32,21 @@ TEST(WinHttpScriptedTest, EveryFailureCode) {
   struct Case {
     const char* failAt;
     int code;
-    int pumps;  // once per step reached while unwinding; none for 700 and the stops
     WinHttpFetchOptions extra;
   } cases[] = {
-      {"CheckPlatform", 700, 0, {}},
-      {"CrackUrl", 701, 1, {}},
-      {"Open", 702, 2, {}},
-      {"Connect", 703, 3, {}},
-      {"OpenRequest", 704, 4, {}},
-      {"SetTimeouts", 705, 5, {}},
-      {"SetServerCredentials", 706, 0, {.userName = Text("u"), .password = Text("p")}},
-      {"SetProxyCredentials", 707, 0, {.proxyUser = Text("u"), .proxyPassword = Text("p")}},
-      {"SetCookieOption", 708, 0, {}},
-      {"SetRedirectOption", 709, 0, {.disableRedirects = true}},
-      {"AddRequestHeaders", 710, 6, {}},
-      {"SendRequest", 711, 7, {}},
-      {"ReceiveResponse", 712, 8, {}},
+      {"CheckPlatform", 700, {}},
+      {"CrackUrl", 701, {}},
+      {"Open", 702, {}},
+      {"Connect", 703, {}},
+      {"OpenRequest", 704, {}},
+      {"SetTimeouts", 705, {}},
+      {"SetServerCredentials", 706, {.userName = Text("u"), .password = Text("p")}},
+      {"SetProxyCredentials", 707, {.proxyUser = Text("u"), .proxyPassword = Text("p")}},
+      {"SetCookieOption", 708, {}},
+      {"SetRedirectOption", 709, {.disableRedirects = true}},
+      {"AddRequestHeaders", 710, {}},
+      {"SendRequest", 711, {}},
+      {"ReceiveResponse", 712, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.failAt);
@@ -66,7 +65,7 @@ TEST(WinHttpScriptedTest, EveryFailureCode) {
     PumpCounter pumps;
     EXPECT_EQ(WinHttpFetch(service, "http://h.example/p", options), Text());
     EXPECT_EQ(status, StatusMessage(c.code));
-    EXPECT_EQ(pumps.count(), c.pumps);
+    EXPECT_EQ(pumps.count(), 0);
     // Nothing of the response is delivered, and the cookies are not merged.
     EXPECT_EQ(headers, Text("before"));
     EXPECT_EQ(location, Text("before"));
@@ -81,15 +80,14 @@ TEST(WinHttpScriptedTest, EveryFailureCode) {
   }
 }
 
-TEST(WinHttpScriptedTest, SuccessfulFetchPumpsAtEveryListedPoint) {
+TEST(WinHttpScriptedTest, SuccessfulFetchNeverPumpsEvents) {
   ScriptedWinHttpService service;
   service.rawHeaders = "HTTP/1.1 200 OK\r\nSet-Cookie: s=1\r\nLocation: /x\r\n\r\n";
   PumpCounter pumps;
   Text status;
   EXPECT_EQ(WinHttpFetch(service, "http://h.example/p", {.status = &status}), Text("ok"));
   EXPECT_EQ(status, Text("200 OK"));
-  // 9 steps reached while unwinding, 4 header lines (the last one empty), 1 charset step.
-  EXPECT_EQ(pumps.count(), 9 + 4 + 1);
+  EXPECT_EQ(pumps.count(), 0);
 }
 
 TEST(WinHttpScriptedTest, WhatTheFetchAsksFor) {
