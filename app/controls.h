@@ -1,9 +1,13 @@
 #pragma once
 
-// The seven operations through which the album logic touches the window's controls. The Qt
-// window implements them (GalleryWindow, app/gallery_window.h); HeadlessControls
-// (app/headless_controls.h) implements them without a screen.
+// The operations through which the album logic touches the window's controls. The Qt window
+// implements them (GalleryWindow, app/gallery_window.h); HeadlessControls
+// (app/headless_controls.h) implements them without a screen. They are called on the window
+// thread only: workers hand their results to it first.
 
+#include <memory>
+
+#include "app/picture_decoder.h"
 #include "text/text.h"
 
 namespace gallery {
@@ -18,6 +22,23 @@ enum class Button {
 // an album page.
 inline constexpr int kFirstBox = 2;
 inline constexpr int kLastBox = 18;
+inline constexpr int kBoxCount = kLastBox - kFirstBox + 1;
+
+// What a box shows. Every box shows one of these, and only for the album on screen.
+enum class BoxState {
+  kEmpty,    // the album has no picture for this box
+  kLoading,  // its picture is on the way
+  kPicture,  // its picture arrived
+  kFailed,   // its picture could not be fetched; `why` says why
+};
+
+struct BoxContent {
+  BoxState state = BoxState::kEmpty;
+  std::shared_ptr<const Bytes> bytes;  // kPicture: exactly as downloaded, never empty
+  // kPicture: decoded to fit the box; empty when the bytes are no picture the program can show.
+  std::shared_ptr<const DecodedPicture> picture;
+  Text why;  // kFailed: a short reason, GBK
+};
 
 class Controls {
  public:
@@ -32,13 +53,15 @@ class Controls {
   virtual void SetCurrentItem(int index) = 0;
   // The selected item's text; empty when nothing is selected.
   virtual Text GetComboText() = 0;
-  // Appends an item; the selection does not change. Safe from any thread.
+  // Appends an item; the selection does not change.
   virtual void AddComboItem(const Text& text) = 0;
-  // Box `box` keeps its own copy of bytes and shows them when they decode as a picture. Safe
-  // from any thread.
-  virtual void SetPicture(int box, const Bytes& bytes) = 0;
-  // Exactly the bytes last given to SetPicture for box; empty if it never had any.
+  // Box `box` shows content, replacing what it showed.
+  virtual void SetPicture(int box, const BoxContent& content) = 0;
+  // The bytes of the picture box `box` shows; empty when it shows none.
   virtual Bytes GetPicture(int box) = 0;
+  // A line about the album on screen: how far it has loaded, or why it cannot be shown. Empty
+  // clears it.
+  virtual void SetStatus(const Text& message) = 0;
 };
 
 }  // namespace gallery

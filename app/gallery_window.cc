@@ -1,25 +1,20 @@
 #include "app/gallery_window.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QPalette>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
-#include <QThread>
 #include <QTimer>
 
-#include "app/album_index.h"
-#include "app/gallery_state.h"
-#include "app/navigation.h"
+#include "app/album_engine.h"
 #include "app/picture_box.h"
-#include "app/picture_decoder.h"
+#include "app/qt_text.h"
 #include "app/saving.h"
-#include "platform/codepage.h"
-#include "text/threads.h"
 
 namespace gallery {
 namespace {
@@ -29,22 +24,6 @@ constexpr int kMessageMilliseconds = 4000;
 const char kLabelText[] = "单击图片下载";
 constexpr int kRows[] = {8, 160, 312, 464};
 constexpr int kColumns[] = {8, 192, 376, 560, 752};
-
-QString ToQString(const Text& text) {
-  const std::u16string wide = platform::GbkToUtf16(text.view());
-  return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
-}
-
-// The picture as an image no larger than `fit`: a box keeps only what it can show.
-QImage ToImage(const DecodedPicture& picture, QSize fit) {
-  if (picture.empty()) return QImage();
-  const QImage image(picture.rgba.data(), picture.width, picture.height, picture.width * 4,
-                     QImage::Format_RGBA8888);
-  if (image.width() <= fit.width() && image.height() <= fit.height()) {
-    return image.copy();  // the decoded buffer goes away with the picture
-  }
-  return image.scaled(fit, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-}
 
 // What the label says after a press, in two short lines that fit its 96 × 40 pixels.
 QString SaveMessage(const SaveOutcome& outcome, const QString& path) {
@@ -87,32 +66,10 @@ void GalleryWindow::BuildControls() {
   }
   combo_ = new QComboBox(this);
   combo_->setObjectName(QString::fromUtf8("组合框1"));
+  combo_->setAccessibleName(QString::fromUtf8("相册"));
   combo_->setEditable(false);
   combo_->setGeometry(624, 472, 96, 20);
-  QPalette palette = combo_->palette();
-  palette.setColor(QPalette::Base, Qt::white);
-  palette.setColor(QPalette::Button, Qt::white);
-  combo_->setPalette(palette);
-
-  previous_ = new QPushButton(QString::fromUtf8("上一页"), this);
-  previous_->setObjectName(QString::fromUtf8("按钮1"));
-  previous_->setGeometry(624, 512, 96, 40);
-  connect(previous_, &QPushButton::clicked, this, [this] { RunDownloadingHandler(PreviousAlbum); });
-
-  next_ = new QPushButton(QString::fromUtf8("下一页"), this);
-  next_->setObjectName(QString::fromUtf8("按钮2"));
-  next_->setGeometry(776, 512, 96, 40);
-  connect(next_, &QPushButton::clicked, this, [this] { RunDownloadingHandler(NextAlbum); });
-
-  // Left and Right step like the two buttons. A button's own shortcut fires only while the
-  // button is enabled, and, being a window shortcut, leaves the combo box the keys it uses
-  // (Up, Down, Page Up/Down, Home, End, typing) and an open drop-down list all of its keys.
-  previous_->setShortcut(Qt::Key_Left);
-  next_->setShortcut(Qt::Key_Right);
-
-  // Ctrl+Q closes the window like the window manager's close button does.
-  auto* quit = new QShortcut(QKeySequence::Quit, this);
-  connect(quit, &QShortcut::activated, this, &QWidget::close);
+  BuildButtons();
 
   label_ = new QLabel(QString::fromUtf8(kLabelText), this);
   label_->setObjectName(QString::fromUtf8("标签1"));
@@ -123,18 +80,56 @@ void GalleryWindow::BuildControls() {
     label_->setText(QString::fromUtf8(kLabelText));
     label_->setToolTip(QString());
   });
+
+  status_ = new QLabel(this);
+  status_->setObjectName(QString::fromUtf8("标签2"));
+  status_->setGeometry(408, 560, 464, 40);
+  status_->setWordWrap(true);
 }
 
-// Input that arrives meanwhile is kept by the event pump and handled after the handler returns.
-void GalleryWindow::RunDownloadingHandler(void (*handler)(Controls&)) {
-  QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-  handler(*this);
-  QGuiApplication::restoreOverrideCursor();
+void GalleryWindow::BuildButtons() {
+  previous_ = new QPushButton(QString::fromUtf8("上一页"), this);
+  previous_->setObjectName(QString::fromUtf8("按钮1"));
+  previous_->setGeometry(624, 512, 96, 40);
+  next_ = new QPushButton(QString::fromUtf8("下一页"), this);
+  next_->setObjectName(QString::fromUtf8("按钮2"));
+  next_->setGeometry(776, 512, 96, 40);
+  // Left and Right step like the two buttons. A button's own shortcut fires only while the
+  // button is enabled, and, being a window shortcut, leaves the combo box the keys it uses
+  // (Up, Down, Page Up/Down, Home, End, typing) and an open drop-down list all of its keys.
+  previous_->setShortcut(Qt::Key_Left);
+  next_->setShortcut(Qt::Key_Right);
+  // Ctrl+Q closes the window like the window manager's close button does.
+  auto* quit = new QShortcut(QKeySequence::Quit, this);
+  connect(quit, &QShortcut::activated, this, &QWidget::close);
 }
 
+void GalleryWindow::Attach(AlbumEngine& engine) {
+  engine_ = &engine;
+  connect(previous_, &QPushButton::clicked, this, [this] { engine_->PreviousAlbum(); });
+  connect(next_, &QPushButton::clicked, this, [this] { engine_->NextAlbum(); });
+  connect(combo_, &QComboBox::activated, this, [this](int index) { engine_->ChooseAlbum(index); });
+  auto* reload = new QShortcut(QKeySequence(Qt::Key_F5), this);
+  connect(reload, &QShortcut::activated, this, [this] { engine_->ReloadAlbum(); });
+}
+
+void GalleryWindow::Post(std::function<void()> fn) {
+  QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
+}
+
+// The bytes the box shows at the moment of the press are saved, whatever arrives meanwhile.
 void GalleryWindow::SaveAndTell(int box) {
-  const SaveOutcome outcome = SavePicture(*this, box);
-  const QString path = ToQString(outcome.path);
+  const Bytes bytes = boxes_[box]->bytes();
+  if (bytes.empty()) {
+    ShowLabelMessage(QString::fromUtf8("未能保存:\n这里没有图片"), QString());
+    return;
+  }
+  if (!engine_) return;
+  engine_->SaveInBackground(bytes, [this](SaveOutcome outcome) { TellSaved(outcome); });
+}
+
+void GalleryWindow::TellSaved(const SaveOutcome& outcome) {
+  const QString path = FromGbk(outcome.path);
   ShowLabelMessage(SaveMessage(outcome, path), path);
 }
 
@@ -144,20 +139,12 @@ void GalleryWindow::ShowLabelMessage(const QString& message, const QString& deta
   label_->setText(message);
   label_->setToolTip(detail);
   labelRestore_->start(kMessageMilliseconds);
-}
-
-void GalleryWindow::HandleWindowCreated() {
-  SetButtonDisabled(Button::kPrevious, true);
-  // Index runs wait for the start-up worker's first list page; without the worker none comes.
-  if (!StartThread([this](int) { LoadStartupAlbum(*this); })) StoreListPage(Text());
-}
-
-void GalleryWindow::HandleWindowActivated() {
-  (void)StartThread([this](int) { LoadAlbumIndex(*this); });
+  QAccessibleEvent announce(label_, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&announce);
 }
 
 bool GalleryWindow::event(QEvent* event) {
-  if (event->type() == QEvent::WindowActivate) HandleWindowActivated();
+  if (event->type() == QEvent::WindowActivate && engine_) engine_->HandleWindowActivated();
   return QWidget::event(event);
 }
 
@@ -166,74 +153,41 @@ void GalleryWindow::closeEvent(QCloseEvent* event) {
   if (closeAction_) closeAction_();
 }
 
-// Runs fn on the window thread: at once when called there, otherwise queued (for calls that
-// return nothing) or waited for (for calls that return a value). The window thread never waits
-// for a worker, so waiting here cannot deadlock.
-template <typename Fn>
-auto GalleryWindow::OnWindowThread(Fn fn) {
-  using Result = decltype(fn());
-  if (QThread::currentThread() == thread()) return fn();
-  if constexpr (std::is_void_v<Result>) {
-    QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
-  } else {
-    Result result{};
-    QMetaObject::invokeMethod(
-        this, [&] { result = fn(); }, Qt::BlockingQueuedConnection);
-    return result;
-  }
-}
-
 void GalleryWindow::SetButtonDisabled(Button button, bool disabled) {
-  OnWindowThread(
-      [=, this] { (button == Button::kPrevious ? previous_ : next_)->setDisabled(disabled); });
+  (button == Button::kPrevious ? previous_ : next_)->setDisabled(disabled);
 }
 
-int GalleryWindow::GetCurrentItem() {
-  return OnWindowThread([this] { return combo_->currentIndex(); });
-}
+int GalleryWindow::GetCurrentItem() { return combo_->currentIndex(); }
 
 void GalleryWindow::SetCurrentItem(int index) {
-  OnWindowThread([=, this] {
-    const int clamped = index < -1 ? -1 : std::min(index, combo_->count() - 1);
-    combo_->setCurrentIndex(clamped);
-  });
+  combo_->setCurrentIndex(index < -1 ? -1 : std::min(index, combo_->count() - 1));
 }
 
 // Each item keeps its exact Text in its data: the shown UTF-16 text cannot hold bytes that are
 // not GBK, and GetComboText must give back exactly what AddComboItem was given.
 Text GalleryWindow::GetComboText() {
-  return OnWindowThread([this] {
-    const QByteArray bytes = combo_->currentData().toByteArray();
-    return Text(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-  });
+  const QByteArray bytes = combo_->currentData().toByteArray();
+  return Text(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 void GalleryWindow::AddComboItem(const Text& text) {
-  OnWindowThread([this, item = ToQString(text),
-                  bytes = QByteArray(text.view().data(), static_cast<qsizetype>(text.size()))] {
-    // QComboBox selects the first item added to an empty box; the selection must not change.
-    const int before = combo_->currentIndex();
-    combo_->addItem(item, bytes);
-    combo_->setCurrentIndex(before);
-  });
+  // QComboBox selects the first item added to an empty box; the selection must not change.
+  const int before = combo_->currentIndex();
+  combo_->addItem(FromGbk(text),
+                  QByteArray(text.view().data(), static_cast<qsizetype>(text.size())));
+  combo_->setCurrentIndex(before);
 }
 
-void GalleryWindow::SetPicture(int box, const Bytes& bytes) {
+void GalleryWindow::SetPicture(int box, const BoxContent& content) {
   if (box < kFirstBox || box > kLastBox) return;
-  const std::uint64_t stamp = ++pictureCalls_;
-  // Decoding happens on the calling thread, at the size the box is drawn at.
-  const QSize fit(static_cast<int>(184 * pixelRatio_), static_cast<int>(kBoxHeight * pixelRatio_));
-  QImage image = ToImage(DecodePicture(bytes.view(), fit.width(), fit.height()), fit);
-  OnWindowThread([this, box, stamp, bytes, image = std::move(image)]() mutable {
-    if (stamp < boxStamps_[box]) return;  // a later call has already set this box
-    boxStamps_[box] = stamp;
-    boxes_[box]->SetContent(std::move(bytes), std::move(image));
-  });
+  boxes_[box]->SetContent(content, pixelRatio_);
 }
 
 Bytes GalleryWindow::GetPicture(int box) {
   if (box < kFirstBox || box > kLastBox) return Bytes();
-  return OnWindowThread([this, box] { return boxes_[box]->bytes(); });
+  return boxes_[box]->bytes();
 }
+
+void GalleryWindow::SetStatus(const Text& message) { status_->setText(FromGbk(message)); }
 
 }  // namespace gallery

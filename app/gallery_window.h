@@ -2,8 +2,6 @@
 
 #include <QWidget>
 #include <array>
-#include <atomic>
-#include <cstdint>
 #include <functional>
 
 #include "app/controls.h"
@@ -15,13 +13,15 @@ class QTimer;
 
 namespace gallery {
 
+class AlbumEngine;
 class PictureBox;
+struct SaveOutcome;
 
 // The program's one window: seventeen picture boxes, the album drop-down 组合框1, the buttons
-// 按钮1 "上一页" and 按钮2 "下一页", and the label 标签1. It only renders and forwards input; the
-// album logic runs through the Controls operations it implements. Those may be called from any
-// thread: calls from workers are carried out on the window thread. While a click handler
-// downloads, the window shows the busy cursor; after every press on a picture the label tells
+// 按钮1 "上一页" and 按钮2 "下一页", the label 标签1 and a status line 标签2. It only renders and
+// forwards input: the album logic runs in the AlbumEngine attached to it, through the Controls
+// operations it implements, all on the window thread. Nothing here waits for the network or the
+// disk: a press on a picture hands the picture's bytes to a worker to save, and the label tells
 // for a few seconds where the picture went or why it could not be saved.
 class GalleryWindow : public QWidget, public Controls {
   Q_OBJECT
@@ -29,11 +29,13 @@ class GalleryWindow : public QWidget, public Controls {
  public:
   GalleryWindow();
 
-  // Runs once when the window and its controls exist: greys out "上一页" and starts the start-up
-  // worker.
-  void HandleWindowCreated();
-  // Runs on every activation of the window: starts an album-index worker.
-  void HandleWindowActivated();
+  // Wires buttons, keys, the drop-down and activation to engine; call once, before show().
+  void Attach(AlbumEngine& engine);
+  // Runs fn on the window thread soon, in order. Safe from any thread: the engine's workers hand
+  // their results in through it.
+  void Post(std::function<void()> fn);
+  // The device pixel ratio pictures are decoded for.
+  [[nodiscard]] double PixelRatio() const { return pixelRatio_; }
 
   // What closing the window does besides closing it; the program ends the process there.
   void SetCloseAction(std::function<void()> action) { closeAction_ = std::move(action); }
@@ -43,8 +45,9 @@ class GalleryWindow : public QWidget, public Controls {
   void SetCurrentItem(int index) override;
   Text GetComboText() override;
   void AddComboItem(const Text& text) override;
-  void SetPicture(int box, const Bytes& bytes) override;
+  void SetPicture(int box, const BoxContent& content) override;
   Bytes GetPicture(int box) override;
+  void SetStatus(const Text& message) override;
 
  protected:
   bool event(QEvent* event) override;
@@ -52,23 +55,19 @@ class GalleryWindow : public QWidget, public Controls {
 
  private:
   void BuildControls();
-  template <typename Fn>
-  auto OnWindowThread(Fn fn);
-  void RunDownloadingHandler(void (*handler)(Controls&));
+  void BuildButtons();
   void SaveAndTell(int box);
+  void TellSaved(const SaveOutcome& outcome);
   void ShowLabelMessage(const QString& message, const QString& detail);
 
+  AlbumEngine* engine_ = nullptr;
   std::array<PictureBox*, kLastBox + 1> boxes_{};
   QComboBox* combo_ = nullptr;
   QPushButton* previous_ = nullptr;
   QPushButton* next_ = nullptr;
   QLabel* label_ = nullptr;
+  QLabel* status_ = nullptr;
   QTimer* labelRestore_ = nullptr;
-  // SetPicture calls are stamped in the order they are made; a box takes content only with a
-  // later stamp than it holds, so a worker's call carried out late never undoes a later one.
-  std::atomic<std::uint64_t> pictureCalls_{0};
-  std::array<std::uint64_t, kLastBox + 1> boxStamps_{};  // window thread only
-  // Read on worker threads to decode at the size a box is drawn at.
   const double pixelRatio_;
   std::function<void()> closeAction_;
 };

@@ -30,17 +30,43 @@ void HeadlessControls::AddComboItem(const Text& text) {
   items_.push_back(text);
 }
 
-void HeadlessControls::SetPicture(int box, const Bytes& bytes) {
+void HeadlessControls::SetPicture(int box, const BoxContent& content) {
   if (box < kFirstBox || box > kLastBox) return;
   std::lock_guard<std::mutex> lock(mutex_);
-  pictures_[box] = bytes;
-  ++picturesSet_;
+  boxes_[box] = content;
+  if (content.state == BoxState::kPicture) ++picturesSet_;
+}
+
+void HeadlessControls::SetPicture(int box, const Bytes& bytes) {
+  BoxContent content;
+  if (!bytes.empty()) {
+    content.state = BoxState::kPicture;
+    content.bytes = std::make_shared<const Bytes>(bytes);
+  }
+  SetPicture(box, content);
 }
 
 Bytes HeadlessControls::GetPicture(int box) {
   if (box < kFirstBox || box > kLastBox) return Bytes();
   std::lock_guard<std::mutex> lock(mutex_);
-  return pictures_[box];
+  const BoxContent& content = boxes_[box];
+  return content.state == BoxState::kPicture && content.bytes ? *content.bytes : Bytes();
+}
+
+void HeadlessControls::SetStatus(const Text& message) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  status_ = message;
+}
+
+BoxContent HeadlessControls::Box(int box) {
+  if (box < kFirstBox || box > kLastBox) return {};
+  std::lock_guard<std::mutex> lock(mutex_);
+  return boxes_[box];
+}
+
+Text HeadlessControls::Status() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return status_;
 }
 
 bool HeadlessControls::ButtonDisabled(Button button) {

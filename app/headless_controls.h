@@ -17,13 +17,17 @@ class HeadlessControls final : public Controls {
   void SetCurrentItem(int index) override;
   Text GetComboText() override;
   void AddComboItem(const Text& text) override;
-  void SetPicture(int box, const Bytes& bytes) override;
+  void SetPicture(int box, const BoxContent& content) override;
   Bytes GetPicture(int box) override;
+  void SetStatus(const Text& message) override;
 
-  // For tests.
+  // For tests: the bytes as a picture box's content (empty bytes: an empty box).
+  void SetPicture(int box, const Bytes& bytes);
   [[nodiscard]] bool ButtonDisabled(Button button);
   [[nodiscard]] std::vector<Text> ComboItems();
-  [[nodiscard]] int PicturesSet();  // SetPicture calls so far
+  [[nodiscard]] BoxContent Box(int box);
+  [[nodiscard]] Text Status();
+  [[nodiscard]] int PicturesSet();  // SetPicture calls that brought a picture, so far
 
  private:
   std::mutex mutex_;
@@ -31,7 +35,8 @@ class HeadlessControls final : public Controls {
   bool nextDisabled_ = false;
   std::vector<Text> items_;
   int current_ = -1;
-  std::array<Bytes, kLastBox + 1> pictures_;
+  std::array<BoxContent, kLastBox + 1> boxes_;
+  Text status_;
   int picturesSet_ = 0;
 };
 

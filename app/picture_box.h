@@ -3,12 +3,13 @@
 #include <QImage>
 #include <QWidget>
 
-#include "text/text.h"
+#include "app/controls.h"
 
 namespace gallery {
 
-// One picture box: keeps the exact Bytes it was given and shows them, fitted into its area with
-// the aspect ratio kept, when they decode as a picture; blank otherwise.
+// One picture box. It shows what the album logic gave it: a picture fitted into its area with the
+// aspect ratio kept, a loading mark, a failure mark (the reason in its tool tip), or nothing for
+// a box the album has no picture for. It keeps the exact bytes of its picture for saving.
 class PictureBox : public QWidget {
   Q_OBJECT
 
@@ -16,9 +17,11 @@ class PictureBox : public QWidget {
   PictureBox(int number, QWidget* parent);
 
   [[nodiscard]] int number() const { return number_; }
-  [[nodiscard]] const Bytes& bytes() const { return bytes_; }
-  // Takes the bytes and the image decoded from them (null when they are not a picture).
-  void SetContent(Bytes bytes, QImage image);
+  [[nodiscard]] const BoxContent& content() const { return content_; }
+  // The bytes of the picture shown; empty when none is.
+  [[nodiscard]] Bytes bytes() const;
+  // Takes the content; the image wraps the decoded pixels without copying them.
+  void SetContent(const BoxContent& content, double pixelRatio);
 
  signals:
   void Pressed(int number);
@@ -26,10 +29,14 @@ class PictureBox : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  // The second press of a double-click is not a second save.
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
+  void UpdateDescription();
+
   int number_;
-  Bytes bytes_;
+  BoxContent content_;
   QImage image_;
 };
 

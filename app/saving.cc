@@ -10,12 +10,15 @@ constexpr int kNameCount = 32768;
 }  // namespace
 
 SaveOutcome SavePicture(Controls& controls, int box) {
+  return SavePictureBytes(controls.GetPicture(box));
+}
+
+SaveOutcome SavePictureBytes(const Bytes& content) {
   SetRandomSeed();
   const Text folder = SpecialFolderPath(kFolderDesktop);
   // An empty folder would make the name relative to the working directory: never write there.
   if (folder.empty() || !CreateFolderPath(folder)) return {SaveOutcome::Kind::kNoFolder, folder};
   const int drawn = RandomNumber(1215752192, -727379969);
-  const Bytes content = controls.GetPicture(box);
   for (int step = 0; step < kNameCount; ++step) {
     const Text name = folder + ToText((drawn + step) % kNameCount) + ".jpg";
     switch (WriteBytesToNewFile(name, {content})) {

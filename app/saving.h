@@ -25,4 +25,7 @@ struct SaveOutcome {
 // which file was written or why none was, for the caller to tell the user.
 [[nodiscard]] SaveOutcome SavePicture(Controls& controls, int box);
 
+// The same for bytes already taken from a box; safe from any thread.
+[[nodiscard]] SaveOutcome SavePictureBytes(const Bytes& content);
+
 }  // namespace gallery

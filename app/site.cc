@@ -26,12 +26,20 @@ void SetSite(GallerySite site) {
 
 GallerySite BuildTimeSite() { return {GALLERY_SITE_ROOT, GALLERY_PICTURE_ROOT}; }
 
-Text FirstListPageUrl() { return Site().siteRoot + "/gexingqqziyuan/touxiang/"; }
-
-Text ListPageUrl(const Text& n) {
-  return Site().siteRoot + "/gexingqqziyuan/touxiang/index_" + n + ".html";
+Text FirstListPageUrl(const GallerySite& site) {
+  return site.siteRoot + "/gexingqqziyuan/touxiang/";
 }
 
-Text AlbumPageUrl(const Text& albumId) { return Site().siteRoot + "/gexing/" + albumId + ".html"; }
+Text ListPageUrl(const GallerySite& site, const Text& n) {
+  return site.siteRoot + "/gexingqqziyuan/touxiang/index_" + n + ".html";
+}
+
+Text AlbumPageUrl(const GallerySite& site, const Text& albumId) {
+  return site.siteRoot + "/gexing/" + albumId + ".html";
+}
+
+Text FirstListPageUrl() { return FirstListPageUrl(Site()); }
+Text ListPageUrl(const Text& n) { return ListPageUrl(Site(), n); }
+Text AlbumPageUrl(const Text& albumId) { return AlbumPageUrl(Site(), albumId); }
 
 }  // namespace gallery

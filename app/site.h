@@ -32,6 +32,13 @@ inline constexpr char kAlbumLinkPattern[] = "<li> <a href=\"/gexing/.*?.html\" t
 inline constexpr char kPictureSrcPattern[] = "src=\".*?\"/>";
 
 // SiteRoot + "/gexingqqziyuan/touxiang/".
+[[nodiscard]] Text FirstListPageUrl(const GallerySite& site);
+// SiteRoot + "/gexingqqziyuan/touxiang/index_" + n + ".html". ListPageUrl(site, "2") is page 2.
+[[nodiscard]] Text ListPageUrl(const GallerySite& site, const Text& n);
+// SiteRoot + "/gexing/" + id + ".html".
+[[nodiscard]] Text AlbumPageUrl(const GallerySite& site, const Text& albumId);
+
+// The same for the program's site (Site()).
 [[nodiscard]] Text FirstListPageUrl();
 // SiteRoot + "/gexingqqziyuan/touxiang/index_" + n + ".html". ListPageUrl("2") is page 2.
 [[nodiscard]] Text ListPageUrl(const Text& n);

@@ -64,6 +64,7 @@ Text CookiesFromHeaders(const Text& headers) {
 }  // namespace
 
 Bytes WinInetFetch(WinInetService& s, const Text& url, const WinInetFetchOptions& o) {
+  if (o.bodyWhole) *o.bodyWhole = false;
   const int requested = o.method.value_or(0);
   const int method = requested < 0 || requested > 2 ? 0 : requested;
   static const char* const kVerbs[] = {"GET", "POST", "HEAD"};
@@ -102,7 +103,9 @@ Bytes WinInetFetch(WinInetService& s, const Text& url, const WinInetFetchOptions
 
   std::string received;
   char buffer[kReadBufferSize];
-  for (std::uint32_t n = 0; s.InternetReadFile(request, buffer, kReadBufferSize, &n) && n > 0;) {
+  std::uint32_t n = 0;
+  bool readOk = true;
+  while ((readOk = s.InternetReadFile(request, buffer, kReadBufferSize, &n)) && n > 0) {
     received.append(buffer, std::min(n, kReadBufferSize));
   }
 
@@ -110,6 +113,7 @@ Bytes WinInetFetch(WinInetService& s, const Text& url, const WinInetFetchOptions
   raw.push_back('\0');
   std::uint32_t length = kHeaderBufferSize;
   s.HttpQueryRawHeaders(request, raw.data(), &length);
+  if (o.bodyWhole) *o.bodyWhole = readOk;
   const Text headers = ReplaceSubtext(Text(raw), "Set-Cookie", "Set-Cookie", {}, {}, false);
   if (o.responseHeaders) *o.responseHeaders = headers;
 

@@ -26,6 +26,7 @@ struct WinInetFetchOptions {
   std::optional<bool> disableRedirects = {};
   Bytes* postBytes = nullptr;      // in/out: the body as Bytes; set from postData when empty
   std::optional<Text> proxy = {};  // "host:port"; empty for a direct connection
+  bool* bodyWhole = nullptr;       // out: false when the body was cut short or nothing arrived
 };
 
 // Fetches url and returns the response body exactly as received, whatever the HTTP status; empty

@@ -1,44 +1,43 @@
-// A site that serves hostile pages and pictures: the album logic must come back with its memory
+// A site that serves hostile pages and pictures: the album engine must come back with its memory
 // bounded and the boxes in a sound state.
 
 #include <gtest/gtest.h>
 
-#include "app/album_display.h"
-#include "app/album_index.h"
-#include "app/gallery_state.h"
-#include "app/headless_controls.h"
 #include "app/picture_decoder.h"
+#include "tests/app/engine_fixture.h"
 #include "tests/app/picture_fixtures.h"
-#include "tests/app/test_site.h"
 
 namespace gallery {
 namespace {
 
+using testing::Ids;
+using testing::kFirstList;
 using testing::TestSite;
 
-class HostileSiteTest : public ::testing::Test {
+class HostileSiteTest : public testing::EngineFixture {
  protected:
-  void SetUp() override { ResetGlobalsForTesting(); }
-  TestSite site_;
-  HeadlessControls controls_;
+  void ShowOnly(const std::string& id, const std::string& page) {
+    site_.Put(kFirstList, TestSite::ListPage({id}));
+    site_.Put("/gexing/" + id + ".html", page);
+    Start(Settings());
+    ASSERT_TRUE(RunUntil([&] { return Settled() && engine_->ShownAlbum() == Text(id); }));
+  }
 };
 
 TEST_F(HostileSiteTest, OneLineMegabyteOfSourceStarts) {
   std::string page;
   while (page.size() < (1 << 20)) page += "src=\"" + site_.PictureUrl("x.jpg");
-  site_.Put("/gexing/flood.html", page);
-  ShowAlbum(controls_, "flood", true);
+  ShowOnly("flood", page);
   EXPECT_EQ(controls_.PicturesSet(), 0);
+  for (int box = kFirstBox; box <= kLastBox; ++box)
+    EXPECT_EQ(controls_.Box(box).state, BoxState::kEmpty);
 }
 
 TEST_F(HostileSiteTest, ListPageOfAHundredThousandLinks) {
-  std::vector<std::string> ids;
-  for (int i = 0; i < 100000; ++i) ids.push_back(std::to_string(i));
-  StoreListPage(Text(TestSite::ListPage(ids)));
-  LoadAlbumIndex(controls_);
-  const std::vector<Text> items = controls_.ComboItems();
-  ASSERT_EQ(items.size(), 100000u);
-  EXPECT_EQ(items.back(), Text("99999"));
+  site_.Put(kFirstList, TestSite::ListPage(Ids(0, 100000)));
+  Start(Settings());
+  ASSERT_TRUE(RunUntil([&] { return controls_.ComboItems().size() == 100000u; }));
+  EXPECT_EQ(controls_.ComboItems().back(), Text("99999"));
 }
 
 TEST_F(HostileSiteTest, SourcesWithCarriageReturnsAndVeryLongAddresses) {
@@ -48,24 +47,25 @@ TEST_F(HostileSiteTest, SourcesWithCarriageReturnsAndVeryLongAddresses) {
     if (n % 2 == 0) address += "\r?x=" + std::string(n == 4 ? 200000 : 10, 'a');
     addresses.push_back(address);
   }
-  site_.Put("/gexing/odd.html", TestSite::AlbumPage(addresses));
-  ShowAlbum(controls_, "odd", true);
-  EXPECT_EQ(controls_.PicturesSet(), 17);  // every source is tried; what came back is kept
+  ShowOnly("odd", TestSite::AlbumPage(addresses));
+  for (int box = kFirstBox; box <= kLastBox; ++box) {
+    EXPECT_NE(controls_.Box(box).state, BoxState::kLoading) << box;  // every source was tried
+  }
   for (const std::string& target : site_.Targets()) {
     EXPECT_EQ(target.find('\r'), std::string::npos);  // never a raw CR on the wire
   }
 }
 
 TEST_F(HostileSiteTest, HostilePicturesAreKeptButNotDecoded) {
-  site_.Put("/gexing/bad.html",
-            TestSite::AlbumPage({site_.PictureUrl("1.jpg"), site_.PictureUrl("huge.jpg"),
-                                 site_.PictureUrl("scans.jpg")}));
   site_.Put("/pics/huge.jpg", testing::JpegHeaderOnly(65500, 65500));
   site_.Put("/pics/scans.jpg", testing::JpegWithScans(3000));
-  ShowAlbum(controls_, "bad", true);
+  ShowOnly("bad", TestSite::AlbumPage({site_.PictureUrl("1.jpg"), site_.PictureUrl("huge.jpg"),
+                                       site_.PictureUrl("scans.jpg")}));
   EXPECT_EQ(controls_.GetPicture(2), Bytes(testing::JpegHeaderOnly(65500, 65500)));
-  EXPECT_TRUE(DecodePicture(controls_.GetPicture(2).view(), 184, 144).empty());
-  EXPECT_TRUE(DecodePicture(controls_.GetPicture(3).view(), 184, 144).empty());
+  for (int box : {2, 3}) {
+    ASSERT_EQ(controls_.Box(box).state, BoxState::kPicture) << box;
+    EXPECT_TRUE(controls_.Box(box).picture->empty()) << box;
+  }
 }
 
 }  // namespace

@@ -2,10 +2,11 @@
 
 // A gallery site on loopback for the album logic: list pages, album pages and pictures served
 // from a table the test fills, with every request recorded. The picture server is the same
-// server under "/pics/".
+// server under "/pics/". A test can make answers slow, or make a path fail a number of times.
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <set>
@@ -20,17 +21,17 @@ namespace gallery::testing {
 
 class TestSite {
  public:
-  TestSite()
-      : server_([this](const RecordedRequest& r) {
-          if (r.target.rfind("/pics/", 0) == 0 && pictureDelayMs_ > 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(pictureDelayMs_.load()));
-          }
-          std::lock_guard<std::mutex> lock(mutex_);
-          const auto it = bodies_.find(r.target);
-          return it == bodies_.end() ? MakeReply("404 Not Found", {}, "missing")
-                                     : MakeReply("200 OK", {}, it->second);
-        }) {
-    SetSiteForTesting({Text(server_.Url("")), Text(server_.Url("/pics/"))});
+  TestSite() : server_([this](const RecordedRequest& r) { return Answer(r); }) {}
+
+  // The site's addresses, for the engine's settings.
+  [[nodiscard]] GallerySite Site() const {
+    return {Text(server_.Url("")), Text(server_.Url("/pics/"))};
+  }
+
+  // The next requests for path get these replies, one each, before the table's answer again.
+  void FailNext(const std::string& path, std::vector<Reply> replies) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (Reply& r : replies) faults_[path].push_back(std::move(r));
   }
 
   void Put(const std::string& path, const std::string& body) {
@@ -75,6 +76,8 @@ class TestSite {
     Put("/gexing/" + id + ".html", AlbumPage(addresses));
   }
 
+  [[nodiscard]] int RequestCount() const { return static_cast<int>(server_.requests().size()); }
+
   [[nodiscard]] std::vector<std::string> Targets() const {
     std::vector<std::string> targets;
     for (const RecordedRequest& r : server_.requests()) targets.push_back(r.target);
@@ -93,8 +96,24 @@ class TestSite {
   }
 
  private:
+  Reply Answer(const RecordedRequest& r) {
+    if (r.target.rfind("/pics/", 0) == 0 && pictureDelayMs_ > 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(pictureDelayMs_.load()));
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (auto fault = faults_.find(r.target); fault != faults_.end() && !fault->second.empty()) {
+      Reply reply = std::move(fault->second.front());
+      fault->second.pop_front();
+      return reply;
+    }
+    const auto it = bodies_.find(r.target);
+    return it == bodies_.end() ? MakeReply("404 Not Found", {}, "missing")
+                               : MakeReply("200 OK", {}, it->second);
+  }
+
   std::mutex mutex_;
   std::map<std::string, std::string> bodies_;
+  std::map<std::string, std::deque<Reply>> faults_;
   std::atomic<int> pictureDelayMs_{0};
   LoopbackServer server_;
 };

@@ -1,129 +1,101 @@
-// The program's threads meeting: the shared list page, controls called from workers, several
-// index runs at once, and a click handled inside another click's page download. These run under
-// ThreadSanitizer too (the tsan preset).
+// Where threads meet: many workers sharing the transfer loop, cancelling transfers from another
+// thread, the engine navigating while its workers deliver, and the engine going away in the
+// middle of downloads. These run under ThreadSanitizer too (the tsan preset).
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <map>
+#include <chrono>
 #include <thread>
 #include <vector>
 
-#include "app/album_display.h"
-#include "app/album_index.h"
-#include "app/gallery_state.h"
-#include "app/headless_controls.h"
-#include "app/navigation.h"
-#include "platform/event_pump.h"
-#include "tests/app/test_site.h"
+#include "tests/app/engine_fixture.h"
+#include "tools/loopback_server.h"
+#include "web/curl_loop.h"
+#include "web/wininet_fetch.h"
 
 namespace gallery {
 namespace {
 
+using namespace std::chrono_literals;
 using testing::TestSite;
 
-class ThreadedTest : public ::testing::Test {
- protected:
-  void SetUp() override { ResetGlobalsForTesting(); }
-  TestSite site_;
-  HeadlessControls controls_;
-};
-
-TEST_F(ThreadedTest, ListPageSharedBetweenWritersAndReaders) {
-  const Text a(std::string(100000, 'a'));
-  const Text b(std::string(50000, 'b'));
-  std::atomic<bool> torn{false};
+TEST(TransferLoopTest, ManyThreadsFetchAtOnce) {
+  LoopbackServer server([](const RecordedRequest& r) {
+    std::this_thread::sleep_for(50ms);
+    return MakeReply("200 OK", {}, "body of " + r.target);
+  });
   std::vector<std::thread> threads;
-  for (int t = 0; t < 2; ++t) {
+  std::atomic<int> right{0};
+  for (int t = 0; t < 16; ++t) {
     threads.emplace_back([&, t] {
-      for (int i = 0; i < 300; ++i) StoreListPage((i + t) % 2 ? a : b);
-    });
-    threads.emplace_back([&] {
-      for (int i = 0; i < 300; ++i) {
-        const Text copy = ListPageText();
-        if (!(copy == a || copy == b || copy.empty())) torn = true;
+      for (int i = 0; i < 4; ++i) {
+        std::string path = "/t";  // built in steps: GCC 12 warns wrongly on a + chain here
+        path += std::to_string(t * 10 + i);
+        right += WinInetFetch(Text(server.Url(path))) == Bytes("body of " + path);
       }
     });
   }
   for (std::thread& t : threads) t.join();
-  EXPECT_FALSE(torn);
+  EXPECT_EQ(right, 64);
 }
 
-TEST_F(ThreadedTest, ControlsCalledFromWorkers) {
-  std::vector<std::thread> workers;
-  for (int t = 0; t < 6; ++t) {
-    workers.emplace_back([this, t] {
-      for (int i = 0; i < 100; ++i) {
-        controls_.AddComboItem(Text(std::to_string(t)));
-        controls_.SetPicture(kFirstBox + (i % 17), Bytes(std::to_string(t)));
-        (void)controls_.GetCurrentItem();
-      }
-    });
-  }
-  for (std::thread& w : workers) w.join();
-  EXPECT_EQ(controls_.ComboItems().size(), 600u);
-  EXPECT_EQ(controls_.PicturesSet(), 600);
-}
-
-TEST_F(ThreadedTest, SeveralIndexRunsAtOnce) {
-  std::vector<std::string> ids;
-  for (int i = 0; i < 25; ++i) ids.push_back(std::to_string(100 + i));
-  std::vector<std::thread> runs;
-  for (int r = 0; r < 5; ++r) runs.emplace_back([this] { LoadAlbumIndex(controls_); });
-  StoreListPage(Text(TestSite::ListPage(ids)));  // the runs wait for the first list page
-  for (std::thread& r : runs) r.join();
-  std::map<Text, int> counts;
-  for (const Text& item : controls_.ComboItems()) ++counts[item];
-  EXPECT_EQ(counts.size(), 25u);
-  for (const auto& [id, count] : counts) EXPECT_EQ(count, 5) << id.str();
-}
-
-// The start-up worker and the window thread download at the same time through the process's
-// connection pool: each thread's boxes get their own album's pictures, and the two threads never
-// need more than a connection each.
-TEST_F(ThreadedTest, StartupWorkerAndWindowThreadShareTheConnectionPool) {
-  site_.Put("/gexingqqziyuan/touxiang/", TestSite::ListPage({"1"}));
-  site_.PutAlbum("1", 18);
-  site_.PutAlbum("2", 18);
-  constexpr int kRounds = 4;
-  HeadlessControls window;
-  std::thread startup([this] {
-    for (int i = 0; i < kRounds; ++i) LoadStartupAlbum(controls_);
+// A transfer the server never answers ends as soon as another thread raises its cancel flag.
+TEST(TransferLoopTest, CancelFromAnotherThread) {
+  LoopbackServer server([](const RecordedRequest&) { return Reply{"", 30000}; });
+  std::atomic<bool> cancel{false};
+  std::atomic<bool> returned{false};
+  std::thread worker([&] {
+    const TransferCancelScope scope(&cancel);
+    bool whole = true;
+    EXPECT_TRUE(WinInetFetch(Text(server.Url("/never")), {.bodyWhole = &whole}).empty());
+    EXPECT_FALSE(whole);
+    returned = true;
   });
-  for (int i = 0; i < kRounds; ++i) ShowAlbum(window, "2", false);
-  startup.join();
-  for (int box = kFirstBox; box < kFirstBox + 17; ++box) {
-    EXPECT_EQ(controls_.GetPicture(box), Bytes("picture 1-" + std::to_string(box)));
-    EXPECT_EQ(window.GetPicture(box), Bytes("picture 2-" + std::to_string(box)));
-  }
-  EXPECT_EQ(controls_.PicturesSet() + window.PicturesSet(), 2 * 17 * kRounds);
-  EXPECT_EQ(site_.Targets().size(), 2u * 18 * kRounds + kRounds);
-  EXPECT_LE(site_.Connections(), 2);
+  std::this_thread::sleep_for(100ms);
+  EXPECT_FALSE(returned);
+  cancel = true;
+  WakeTransfers();
+  worker.join();  // without the cancel this would take the server's 30 s
+  EXPECT_TRUE(returned);
 }
 
-// The pump a window installs, standing in for a click on "下一页" that arrives while the first
-// click's page download lets pending events run.
-HeadlessControls* clickTarget = nullptr;
-std::atomic<bool> clicked{false};
+class ThreadedTest : public testing::EngineFixture {};
 
-TEST_F(ThreadedTest, ClickDuringAPageDownloadRunsInsideTheFirst) {
-  StoreListPage(Text(TestSite::ListPage({"1", "2", "3"})));
-  LoadAlbumIndex(controls_);
-  site_.PutAlbum("2", 18);
-  site_.PutAlbum("3", 18);
-  clickTarget = &controls_;
-  clicked = false;
-  platform::InstallEventPump([](bool includeUserInput) {
-    if (includeUserInput && !clicked.exchange(true)) NextAlbum(*clickTarget);
-  });
-  NextAlbum(controls_);
-  platform::InstallEventPump(nullptr);
-  EXPECT_EQ(AlbumsViewed(), 2);
-  EXPECT_EQ(controls_.GetCurrentItem(), 2);
-  EXPECT_EQ(site_.Count("/gexing/2.html"), 1);
-  EXPECT_EQ(site_.Count("/gexing/3.html"), 1);
-  // The inner click showed album 3 to its end; the outer one then set album 2's pictures.
-  EXPECT_EQ(controls_.GetPicture(18), Bytes(std::string("picture 2-18")));
+// Steps in every direction while the workers deliver; it ends on the album chosen last, whole.
+TEST_F(ThreadedTest, NavigatingWhileWorkersDeliver) {
+  PutSite(8);
+  Start(Settings(true));
+  ASSERT_TRUE(RunUntil([&] { return ShowsAlbum("100"); }));
+  site_.SetPictureDelay(20);
+  for (int round = 0; round < 3; ++round) {
+    engine_->NextAlbum();
+    queue_.RunUntil([] { return false; }, 30ms);
+    engine_->NextAlbum();
+    engine_->PreviousAlbum();
+    queue_.RunUntil([] { return false; }, 10ms);
+    engine_->ChooseAlbum(6);
+    engine_->ReloadAlbum();
+  }
+  ASSERT_TRUE(RunUntil([&] { return ShowsAlbum("106"); }));
+}
+
+// The engine goes while the server holds every picture request: every transfer ends, the
+// workers return, and results already handed back do nothing when they run afterwards.
+TEST_F(ThreadedTest, EngineGoesInTheMiddleOfDownloads) {
+  site_.Put(testing::kFirstList, TestSite::ListPage({"100"}));
+  site_.PutAlbum("100", 18);
+  for (int n = 2; n <= 18; ++n) {
+    site_.FailNext("/pics/100-" + std::to_string(n) + ".jpg", {Reply{"", 30000}});
+  }
+  Start(Settings());
+  // List page, album page, and a picture on each of the six connections.
+  ASSERT_TRUE(RunUntil([&] { return site_.RequestCount() == 8; }));
+  const auto before = std::chrono::steady_clock::now();
+  engine_.reset();
+  // Generous: the server would hold the transfers for 30 s.
+  EXPECT_LT(std::chrono::steady_clock::now() - before, 10s);
+  queue_.RunPending();
 }
 
 }  // namespace

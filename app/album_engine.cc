@@ -1,0 +1,414 @@
+#include "app/album_engine.h"
+
+#include <algorithm>
+
+#include "text/gbk_literal.h"
+#include "text/text_ops.h"
+#include "web/curl_loop.h"
+
+namespace gallery {
+namespace {
+
+// List pages hold this many albums; the paging rule counts on it.
+constexpr int kAlbumsPerListPage = 25;
+
+Text AlbumLabel(const Text& id) { return GbkLiteral("相册 ") + id; }
+
+}  // namespace
+
+AlbumEngine::AlbumEngine(Controls& controls, EngineSettings settings, Post post)
+    : controls_(controls),
+      settings_(std::move(settings)),
+      post_(std::move(post)),
+      oneAtATime_(settings_.connectionsPerHost <= 1) {
+  SetMaxHostConnections(settings_.connectionsPerHost);
+}
+
+AlbumEngine::~AlbumEngine() {
+  *alive_ = false;
+  listCancel_->store(true);
+  for (const Text* id : {shownId_ ? &*shownId_ : nullptr, aheadId_ ? &*aheadId_ : nullptr}) {
+    if (StoredAlbum* album = id ? store_.Find(*id) : nullptr) store_.StopLoading(*album);
+  }
+  WakeTransfers();
+  pool_.Stop();
+}
+
+template <typename Fn>
+auto AlbumEngine::Later(Fn fn) {
+  return [alive = std::weak_ptr<bool>(alive_), fn = std::move(fn)](auto&&... args) mutable {
+    if (const auto live = alive.lock(); live && *live) fn(std::forward<decltype(args)>(args)...);
+  };
+}
+
+// ---- Start-up, the list pages and the drop-down ----
+
+void AlbumEngine::HandleWindowCreated() {
+  controls_.SetButtonDisabled(Button::kPrevious, true);
+  controls_.SetStatus(GbkLiteral("正在打开相册列表…"));
+  RequestListPage(true);
+}
+
+void AlbumEngine::HandleWindowActivated() { LoadAlbumIndex(); }
+
+// Appends the ids of the list page stored last that the drop-down does not hold yet, in page
+// order. The album on screen becomes the selection when nothing is selected yet.
+void AlbumEngine::LoadAlbumIndex() {
+  for (const Text& id : listIds_) {
+    if (!inCombo_.insert(id.str()).second) continue;
+    comboItems_.push_back(id);
+    controls_.AddComboItem(id);
+  }
+  if (controls_.GetCurrentItem() == -1 && shownId_ && !comboItems_.empty() &&
+      comboItems_.front() == *shownId_) {
+    controls_.SetCurrentItem(0);
+  }
+  UpdatePreviousButton();
+  MaybeFetchAhead();  // the album after the one on screen may have just become known
+}
+
+// Asks for the first list page (at start-up, or again when it failed then) or the oldest due
+// one; one at a time.
+void AlbumEngine::RequestListPage(bool startup) {
+  if (listFetching_) return;
+  const bool first = startup || firstListPageDue_;
+  if (!first && nextListPage_ > lastDueListPage_) return;
+  const int page = first ? 1 : nextListPage_;
+  const Text url =
+      first ? FirstListPageUrl(settings_.site) : ListPageUrl(settings_.site, ToText(page));
+  listFetching_ = true;
+  auto deliver = [post = post_, done = Later([this, page, startup](ListPageResult r) {
+                                  OnListPage(page, startup, std::move(r));
+                                  JobDone();
+                                })](ListPageResult r) mutable {
+    post([done, r = std::move(r)]() mutable { done(std::move(r)); });
+  };
+  Dispatch(JobKind::kList, [url, cancel = listCancel_, policy = settings_.retry,
+                            deliver = std::move(deliver)]() mutable {
+    const TransferCancelScope scope(cancel.get());
+    deliver(cancel->load() ? ListPageResult{} : FetchListPage(url, policy));
+  });
+}
+
+void AlbumEngine::OnListPage(int page, bool startup, ListPageResult result) {
+  listFetching_ = false;
+  if (!result.outcome.ok) {
+    // Not stored: the ids still to be indexed stay. The page stays due for the next "下一页".
+    if (page == 1) {
+      firstListPageDue_ = true;
+      if (!shownId_ || shownId_->empty()) ShowListFailure(result.outcome.why);
+    }
+    return;
+  }
+  if (page == 1) {
+    firstListPageDue_ = false;
+  } else {
+    ++nextListPage_;
+  }
+  listIds_ = std::move(result.ids);
+  // The start-up album: shown once the first list page is there, also when it came late.
+  if (page == 1 && (startup || !shownId_ || shownId_->empty())) {
+    ShowAlbum(result.firstId, true);
+  }
+  LoadAlbumIndex();
+}
+
+void AlbumEngine::ShowListFailure(const Text& why) {
+  shownId_ = Text();
+  Render();
+  controls_.SetStatus(GbkLiteral("无法打开相册列表: ") + why + GbkLiteral(" (F5 重试)"));
+}
+
+// ---- Navigation ----
+
+void AlbumEngine::NextAlbum() {
+  if (controls_.GetCurrentItem() == -1) controls_.SetCurrentItem(0);
+  controls_.SetCurrentItem(controls_.GetCurrentItem() + 1);
+  UpdatePreviousButton();
+  ShowAlbum(controls_.GetComboText(), false);
+  ++albumsViewed_;
+  // The start-up album was shown without a run, so run k shows item k, and the run that shows
+  // the last album of list page k (item 25k − 1) makes page k + 1 due.
+  if ((albumsViewed_ + 1) % kAlbumsPerListPage == 0) {
+    lastDueListPage_ = (albumsViewed_ + 1) / kAlbumsPerListPage + 1;
+  }
+  RequestListPage(false);
+}
+
+void AlbumEngine::PreviousAlbum() {
+  controls_.SetCurrentItem(controls_.GetCurrentItem() - 1);
+  UpdatePreviousButton();
+  ShowAlbum(controls_.GetComboText(), true);
+}
+
+void AlbumEngine::ChooseAlbum(int index) {
+  controls_.SetCurrentItem(index);
+  UpdatePreviousButton();
+  ShowAlbum(controls_.GetComboText(), false);
+}
+
+void AlbumEngine::ReloadAlbum() {
+  if (!shownId_ || shownId_->empty()) {
+    if (firstListPageDue_) RequestListPage(true);
+    return;
+  }
+  const Text id = *shownId_;
+  store_.Forget(id);
+  shownId_.reset();
+  ShowAlbum(id, shownStop_);
+}
+
+// "上一页" has nothing to go back to on the first album.
+void AlbumEngine::UpdatePreviousButton() {
+  controls_.SetButtonDisabled(Button::kPrevious, controls_.GetCurrentItem() <= 0);
+}
+
+// ---- Showing an album ----
+
+void AlbumEngine::ShowAlbum(const Text& albumId, bool stopAtForeign) {
+  // Whatever was loading for another album stops; an album fetched ahead and now shown goes on.
+  for (std::optional<Text>* other : {&shownId_, &aheadId_}) {
+    if (*other && **other != albumId) {
+      if (StoredAlbum* album = store_.Find(**other)) store_.StopLoading(*album);
+    }
+  }
+  aheadId_.reset();
+  shownId_ = albumId;
+  shownStop_ = stopAtForeign;
+  if (!albumId.empty()) {
+    StoredAlbum& album = store_.Obtain(albumId);
+    Load(album, stopAtForeign, JobKind::kShown);
+    store_.Trim({albumId});
+  }
+  Render();
+  OnShownProgress();
+}
+
+// Starts what the album still lacks: its page, or the wanted pictures not kept (failed ones are
+// not kept: they are asked for again).
+void AlbumEngine::Load(StoredAlbum& album, bool stopAtForeign, JobKind kind) {
+  switch (album.page) {
+    case StoredAlbum::Page::kNone:
+    case StoredAlbum::Page::kFailed:
+      FetchPage(album, kind);
+      return;
+    case StoredAlbum::Page::kLoading:
+      return;
+    case StoredAlbum::Page::kReady:
+      break;
+  }
+  for (const BoxPicture& picture : album.Wanted(stopAtForeign)) {
+    const BoxState state = album.boxes[picture.box].state;
+    if (state == BoxState::kEmpty || state == BoxState::kFailed) {
+      FetchPictureFor(album, picture, kind);
+    }
+  }
+}
+
+void AlbumEngine::FetchPage(StoredAlbum& album, JobKind kind) {
+  album.page = StoredAlbum::Page::kLoading;
+  auto deliver = [post = post_,
+                  done = Later([this, id = album.id, epoch = album.epoch](AlbumPageResult r) {
+                    OnAlbumPage(id, epoch, std::move(r));
+                    JobDone();
+                  })](AlbumPageResult r) mutable {
+    post([done, r = std::move(r)]() mutable { done(std::move(r)); });
+  };
+  Dispatch(kind, [url = AlbumPageUrl(settings_.site, album.id), root = settings_.site.pictureRoot,
+                  cancel = album.cancel, policy = settings_.retry,
+                  deliver = std::move(deliver)]() mutable {
+    const TransferCancelScope scope(cancel.get());
+    deliver(cancel->load() ? AlbumPageResult{} : FetchAlbumPage(url, root, policy));
+  });
+}
+
+void AlbumEngine::FetchPictureFor(StoredAlbum& album, const BoxPicture& picture, JobKind kind) {
+  album.boxes[picture.box] = StoredBox{BoxState::kLoading, nullptr, nullptr, {}};
+  auto deliver = [post = post_, done = Later([this, id = album.id, epoch = album.epoch,
+                                              box = picture.box](PictureResult r) {
+                                  OnPicture(id, epoch, box, std::move(r));
+                                  JobDone();
+                                })](PictureResult r) mutable {
+    post([done, r = std::move(r)]() mutable { done(std::move(r)); });
+  };
+  Dispatch(kind, [url = picture.address, cancel = album.cancel, w = settings_.fitWidth,
+                  h = settings_.fitHeight, policy = settings_.retry,
+                  deliver = std::move(deliver)]() mutable {
+    const TransferCancelScope scope(cancel.get());
+    deliver(cancel->load() ? PictureResult{} : FetchPicture(url, w, h, policy));
+  });
+}
+
+void AlbumEngine::OnAlbumPage(const Text& id, std::uint64_t epoch, AlbumPageResult result) {
+  StoredAlbum* album = store_.Find(id);
+  if (!album || album->epoch != epoch) return;  // stopped or forgotten meanwhile
+  if (!result.outcome.ok) {
+    album->page = StoredAlbum::Page::kFailed;
+    album->pageWhy = result.outcome.why;
+  } else {
+    album->page = StoredAlbum::Page::kReady;
+    album->skipping = std::move(result.skipping);
+    album->stopping = std::move(result.stopping);
+  }
+  if (shownId_ == id) {
+    if (album->page == StoredAlbum::Page::kReady) Load(*album, shownStop_, JobKind::kShown);
+    Render();
+    OnShownProgress();
+  } else if (aheadId_ == id && album->page == StoredAlbum::Page::kReady) {
+    Load(*album, false, JobKind::kAhead);
+  }
+}
+
+void AlbumEngine::OnPicture(const Text& id, std::uint64_t epoch, int box, PictureResult result) {
+  StoredAlbum* album = store_.Find(id);
+  if (!album || album->epoch != epoch) return;
+  StoredBox& stored = album->boxes[box];
+  if (result.outcome.ok) {
+    stored = StoredBox{BoxState::kPicture, std::move(result.bytes), std::move(result.picture), {}};
+  } else {
+    stored = StoredBox{BoxState::kFailed, nullptr, nullptr, result.outcome.why};
+  }
+  if (shownId_ == id) {
+    RenderBox(album, box);
+    OnShownProgress();
+  }
+  std::vector<Text> keep;
+  for (const std::optional<Text>* kept : {&shownId_, &aheadId_}) {
+    if (*kept) keep.push_back(**kept);
+  }
+  store_.Trim(keep);
+}
+
+void AlbumEngine::OnShownProgress() {
+  UpdateStatus();
+  const StoredAlbum* album = shownId_ ? store_.Find(*shownId_) : nullptr;
+  if (album && album->Settled(shownStop_)) MaybeFetchAhead();
+}
+
+// ---- Fetching ahead ----
+
+// The album "下一页" would show now, when it is another than the one on screen.
+std::optional<Text> AlbumEngine::NextAlbumId() {
+  if (comboItems_.empty()) return std::nullopt;
+  const int current = std::max(controls_.GetCurrentItem(), 0);
+  const int next = std::min(current + 1, static_cast<int>(comboItems_.size()) - 1);
+  if (shownId_ && comboItems_[next] == *shownId_) return std::nullopt;
+  return comboItems_[next];
+}
+
+void AlbumEngine::MaybeFetchAhead() {
+  if (!settings_.prefetch || !shownId_ || shownId_->empty()) return;
+  const StoredAlbum* shown = store_.Find(*shownId_);
+  if (!shown || !shown->Settled(shownStop_)) return;
+  const std::optional<Text> next = NextAlbumId();
+  if (aheadId_ && aheadId_ != next) {
+    if (StoredAlbum* old = store_.Find(*aheadId_)) store_.StopLoading(*old);
+    aheadId_.reset();
+  }
+  if (!next || aheadId_ == next) return;
+  StoredAlbum& album = store_.Obtain(*next);
+  if (album.Whole(false)) return;
+  aheadId_ = next;
+  Load(album, false, JobKind::kAhead);
+  store_.Trim({*shownId_, *next});
+}
+
+// ---- What the window shows ----
+
+void AlbumEngine::Render() {
+  const StoredAlbum* album = shownId_ && !shownId_->empty() ? store_.Find(*shownId_) : nullptr;
+  for (int box = kFirstBox; box <= kLastBox; ++box) RenderBox(album, box);
+  UpdateStatus();
+}
+
+void AlbumEngine::RenderBox(const StoredAlbum* album, int box) {
+  BoxContent content;
+  if (album && album->page == StoredAlbum::Page::kLoading) {
+    content.state = BoxState::kLoading;  // which boxes get pictures is not known yet
+  } else if (album && album->page == StoredAlbum::Page::kReady) {
+    const auto& wanted = album->Wanted(shownStop_);
+    const bool isWanted = std::any_of(wanted.begin(), wanted.end(),
+                                      [box](const BoxPicture& p) { return p.box == box; });
+    if (isWanted) {
+      const StoredBox& stored = album->boxes[box];
+      content = {stored.state, stored.bytes, stored.picture, stored.why};
+    }
+  }
+  controls_.SetPicture(box, content);
+}
+
+void AlbumEngine::UpdateStatus() {
+  const StoredAlbum* album = shownId_ && !shownId_->empty() ? store_.Find(*shownId_) : nullptr;
+  if (!album) {
+    if (!firstListPageDue_) controls_.SetStatus(Text());
+    return;
+  }
+  const Text label = AlbumLabel(album->id);
+  if (album->page == StoredAlbum::Page::kFailed) {
+    controls_.SetStatus(GbkLiteral("无法打开") + label + ": " + album->pageWhy +
+                        GbkLiteral(" (F5 重试)"));
+    return;
+  }
+  if (album->page != StoredAlbum::Page::kReady) {
+    controls_.SetStatus(GbkLiteral("正在打开") + label + GbkLiteral("…"));
+    return;
+  }
+  const auto& wanted = album->Wanted(shownStop_);
+  int done = 0, failed = 0;
+  for (const BoxPicture& p : wanted) {
+    const BoxState s = album->boxes[p.box].state;
+    done += s == BoxState::kPicture || s == BoxState::kFailed;
+    failed += s == BoxState::kFailed;
+  }
+  const int total = static_cast<int>(wanted.size());
+  if (done < total) {
+    controls_.SetStatus(label + "  " + ToText(done) + "/" + ToText(total));
+  } else if (failed > 0) {
+    controls_.SetStatus(label + ": " + ToText(failed) + GbkLiteral(" 张图片未能载入 (F5 重试)"));
+  } else {
+    controls_.SetStatus(label);
+  }
+}
+
+// ---- Workers ----
+
+void AlbumEngine::Dispatch(JobKind kind, std::function<void()> job) {
+  queued_.push_back({kind, std::move(job)});
+  DispatchQueued();
+}
+
+// Every job hands back exactly one result, which calls JobDone once it has been handled (so the
+// jobs it makes are queued before the next is chosen).
+void AlbumEngine::JobDone() {
+  --inFlight_;
+  DispatchQueued();
+}
+
+// With one connection per host, one job at a time: the album on screen first, then list pages,
+// then the album ahead, each in the order asked for. Otherwise all at once.
+void AlbumEngine::DispatchQueued() {
+  while (!queued_.empty() && (!oneAtATime_ || inFlight_ == 0)) {
+    auto next = queued_.begin();
+    for (JobKind kind : {JobKind::kShown, JobKind::kList, JobKind::kAhead}) {
+      next = std::find_if(queued_.begin(), queued_.end(),
+                          [kind](const Pending& p) { return p.kind == kind; });
+      if (next != queued_.end()) break;
+    }
+    std::function<void()> job = std::move(next->job);
+    queued_.erase(next);
+    if (!pool_.Submit(std::move(job))) return;
+    ++inFlight_;
+  }
+}
+
+void AlbumEngine::SaveInBackground(Bytes bytes, std::function<void(SaveOutcome)> done) {
+  auto deliver = [post = post_, done = Later(std::move(done))](SaveOutcome outcome) mutable {
+    post([done, outcome = std::move(outcome)]() mutable { done(std::move(outcome)); });
+  };
+  // Not a fetch job: saving never waits behind the album's downloads.
+  (void)pool_.Submit([bytes = std::move(bytes), deliver = std::move(deliver)]() mutable {
+    deliver(SavePictureBytes(bytes));
+  });
+}
+
+}  // namespace gallery

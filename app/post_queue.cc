@@ -1,0 +1,33 @@
+#include "app/post_queue.h"
+
+namespace gallery {
+
+void PostQueue::Push(std::function<void()> fn) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    queue_.push_back(std::move(fn));
+  }
+  arrived_.notify_all();
+}
+
+int PostQueue::RunPending() {
+  std::deque<std::function<void()>> now;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    now.swap(queue_);
+  }
+  for (auto& fn : now) fn();
+  return static_cast<int>(now.size());
+}
+
+bool PostQueue::RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    RunPending();
+    if (done()) return true;
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!arrived_.wait_until(lock, deadline, [this] { return !queue_.empty(); })) return done();
+  }
+}
+
+}  // namespace gallery
