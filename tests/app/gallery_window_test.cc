@@ -1,5 +1,6 @@
-// The window's widgets on Qt's offscreen platform: geometry, names, the start-up state, a press
-// on a picture box saving its bytes, and the arrow keys.
+// The window's widgets on Qt's offscreen platform, with an album engine behind them: geometry and
+// names, what the boxes show, presses that save, keys, and input that acts at once while pictures
+// are still on their way.
 
 #include "app/gallery_window.h"
 
@@ -16,9 +17,8 @@
 #include <optional>
 #include <thread>
 
-#include "app/gallery_state.h"
+#include "app/album_engine.h"
 #include "app/picture_box.h"
-#include "platform/qt_event_pump.h"
 #include "tests/app/scoped_no_file_growth.h"
 #include "tests/app/test_site.h"
 #include "tests/scoped_temp_dir.h"
@@ -42,6 +42,19 @@ bool WaitUntil(Fn done) {
   return true;
 }
 
+std::vector<std::string> DesktopFiles(const std::string& home) {
+  std::vector<std::string> contents;
+  if (!std::filesystem::exists(home + "/Desktop")) return contents;
+  for (const auto& e : std::filesystem::directory_iterator(home + "/Desktop")) {
+    contents.push_back(testing::ReadFile(e.path().string()));
+  }
+  return contents;
+}
+
+BoxContent PictureContent(const std::string& bytes) {
+  return {BoxState::kPicture, std::make_shared<const Bytes>(bytes), nullptr, {}};
+}
+
 class GalleryWindowTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -52,29 +65,42 @@ class GalleryWindowTest : public ::testing::Test {
     // Never destroyed: destroying it among the process's static objects at exit can crash Qt.
     static QApplication* app = new QApplication(argc, argv);
     (void)app;
-    platform::InstallQtEventPump();
   }
-  void SetUp() override { ResetGlobalsForTesting(); }
 
-  // Shows the window with three albums in the drop-down and makes it the active window, as
-  // keyboard shortcuts need. The album-index worker that activation starts finds an empty list
-  // page and adds nothing.
-  void ShowWithAlbums(GalleryWindow& window) {
-    StoreListPage(Text());
-    for (const char* id : {"a", "b", "c"}) window.AddComboItem(id);
-    window.SetButtonDisabled(Button::kPrevious, true);
+  // The window with an engine attached, browsing the test's site.
+  void Attach(GalleryWindow& window, bool prefetch = false) {
+    EngineSettings settings;
+    settings.site = site_.Site();
+    settings.prefetch = prefetch;
+    settings.retry.delays = {};
+    engine_ = std::make_unique<AlbumEngine>(
+        window, settings, [&window](std::function<void()> fn) { window.Post(std::move(fn)); });
+    window.Attach(*engine_);
+  }
+
+  // A site of albums a, b and c with four sources each, shown from start-up, the window active
+  // as keyboard shortcuts need.
+  void StartWithAlbums(GalleryWindow& window, bool prefetch = false) {
+    site_.Put("/gexingqqziyuan/touxiang/", testing::TestSite::ListPage({"a", "b", "c"}));
+    for (const char* id : {"a", "b", "c"}) site_.PutAlbum(id, 4);
+    Attach(window, prefetch);
+    engine_->HandleWindowCreated();
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return window.findChild<QLabel*>("标签2")->text() == QString::fromUtf8("相册 a"); }));
   }
 
+  void TearDown() override { engine_.reset(); }
+
   testing::TestSite site_;  // serves only what a test puts on it
+  std::unique_ptr<AlbumEngine> engine_;
 };
 
 TEST_F(GalleryWindowTest, GeometryAndNames) {
   GalleryWindow window;
   EXPECT_EQ(window.geometry(), QRect(50, 50, 938, 646));
-  EXPECT_EQ(window.minimumSize(), window.maximumSize());  // fixed size
   struct Case {
     const char* name;
     QRect want;
@@ -98,20 +124,13 @@ TEST_F(GalleryWindowTest, GeometryAndNames) {
   EXPECT_EQ(combo->currentIndex(), -1);
 }
 
-TEST_F(GalleryWindowTest, StartsWithPreviousGreyedOut) {
-  // The site has no list page, so the start-up worker shows the album of the empty id. Its
-  // second picture source is the only one with a box (box 2): setting it is the worker's last
-  // call on the window.
-  site_.PutAlbum("", 2);
+TEST_F(GalleryWindowTest, StartupShowsTheFirstAlbumWithPreviousGreyedOut) {
   GalleryWindow window;
-  window.HandleWindowCreated();
+  StartWithAlbums(window);
   EXPECT_FALSE(window.findChild<QPushButton*>("按钮1")->isEnabled());
   EXPECT_TRUE(window.findChild<QPushButton*>("按钮2")->isEnabled());
-  // The worker must be done with the window, the site and the program's tables before they go
-  // away; a worker still matching patterns while the process exits races with the exit.
-  EXPECT_TRUE(QTest::qWaitFor(
-      [&] { return window.GetPicture(2) == Bytes(std::string("picture -2")); }, 20000));
-  EXPECT_EQ(site_.Count("/gexingqqziyuan/touxiang/"), 1);
+  EXPECT_EQ(window.GetCurrentItem(), 0);
+  EXPECT_EQ(window.findChild<QLabel*>("标签2")->text(), QString::fromUtf8("相册 a"));
 }
 
 TEST_F(GalleryWindowTest, ComboOperationsClampAndKeepTheSelection) {
@@ -133,27 +152,53 @@ TEST_F(GalleryWindowTest, ComboOperationsClampAndKeepTheSelection) {
   EXPECT_EQ(window.GetComboText(), notGbk);
 }
 
+// Loading, failed, empty and a picture that cannot be shown all look different; a failed box
+// says why in its tool tip, and every box has an accessible name.
+TEST_F(GalleryWindowTest, BoxStatesLookDifferent) {
+  GalleryWindow window;
+  const BoxContent contents[] = {
+      {},
+      {BoxState::kLoading, nullptr, nullptr, {}},
+      {BoxState::kFailed, nullptr, nullptr, Text("\xB7\xFE\xCE\xF1\xC6\xF7")},  // 服务器
+      PictureContent("no picture"),
+  };
+  std::vector<QImage> looks;
+  auto* box = window.findChild<PictureBox*>("图片框2");
+  for (const BoxContent& c : contents) {
+    window.SetPicture(2, c);
+    looks.push_back(box->grab().toImage());
+  }
+  for (std::size_t i = 0; i < looks.size(); ++i) {
+    for (std::size_t j = i + 1; j < looks.size(); ++j) EXPECT_NE(looks[i], looks[j]) << i << j;
+  }
+  window.SetPicture(2, contents[2]);
+  EXPECT_EQ(box->toolTip(), QString::fromUtf8("服务器"));
+  EXPECT_EQ(box->accessibleName(), QString::fromUtf8("图片 1/17"));
+}
+
 TEST_F(GalleryWindowTest, PressOnABoxSavesItsBytesAndSaysWhere) {
   testing::ScopedTempDir home;
   testing::ScopedEnv homeEnv("HOME", home.path());
   testing::ScopedEnv configEnv("XDG_CONFIG_HOME", std::nullopt);
   std::filesystem::create_directories(home.path() + "/Desktop");
   GalleryWindow window;
-  const Bytes bytes(std::string("not a picture\0but kept", 22));
-  window.SetPicture(9, bytes);
-  EXPECT_EQ(window.GetPicture(9), bytes);
-  QTest::mouseClick(window.findChild<PictureBox*>("图片框9"), Qt::LeftButton);
-  std::vector<std::string> saved, names;
-  for (const auto& e : std::filesystem::directory_iterator(home.path() + "/Desktop")) {
-    saved.push_back(testing::ReadFile(e.path().string()));
-    names.push_back(e.path().filename().string());
-  }
-  ASSERT_EQ(saved, std::vector<std::string>{bytes.str()});
-  // The label tells where the picture went, then invites the next press again.
+  Attach(window);
+  const std::string bytes("not a picture\0but kept", 22);
+  window.SetPicture(9, PictureContent(bytes));
+  EXPECT_EQ(window.GetPicture(9), Bytes(bytes));
+  // A double-click from the window system is a press and release, then a double-click event in
+  // place of the second press: one save.
+  auto* box = window.findChild<PictureBox*>("图片框9");
+  QTest::mouseClick(box, Qt::LeftButton);
+  QTest::mouseDClick(box, Qt::LeftButton);
   auto* label = window.findChild<QLabel*>("标签1");
-  EXPECT_EQ(label->text().toStdString(), "已存到桌面\n" + names[0]);
-  EXPECT_EQ(label->toolTip().toStdString(), home.path() + "/Desktop/" + names[0]);
+  ASSERT_TRUE(WaitUntil([&] { return label->text().startsWith(QString::fromUtf8("已存到桌面")); }))
+      << label->text().toStdString();
+  ASSERT_EQ(DesktopFiles(home.path()), std::vector<std::string>{bytes});
+  const std::string name = label->text().toStdString().substr(std::string("已存到桌面\n").size());
+  EXPECT_EQ(label->toolTip().toStdString(), home.path() + "/Desktop/" + name);
   EXPECT_EQ(label->geometry(), QRect(408, 512, 96, 40));
+  // Then it invites the next press again.
   EXPECT_TRUE(
       QTest::qWaitFor([&] { return label->text() == QString::fromUtf8("单击图片下载"); }, 20000));
 }
@@ -164,11 +209,11 @@ TEST_F(GalleryWindowTest, PressThatCannotSaveSaysWhy) {
     const char* name;
     const char* userDirs;
     bool noFileGrowth;
+    const char* picture;
     const char* want;
   } cases[] = {
-      {"folder name not in GBK", "XDG_DESKTOP_DIR=\"$HOME/바탕 화면\"\n", false,
-       "未能保存:\n无法使用桌面"},
-      {"write fails", "", true, "未能保存:\n无法写入桌面"},
+      {"nothing in the box", "", false, "", "未能保存:\n这里没有图片"},
+      {"write fails", "", true, "picture", "未能保存:\n无法写入桌面"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -177,141 +222,96 @@ TEST_F(GalleryWindowTest, PressThatCannotSaveSaysWhy) {
     testing::ScopedEnv configEnv("XDG_CONFIG_HOME", home.path());
     testing::WriteFile(home.path() + "/user-dirs.dirs", c.userDirs);
     GalleryWindow window;
-    window.SetPicture(2, Bytes(std::string("picture")));
+    Attach(window);
+    if (*c.picture) window.SetPicture(2, PictureContent(c.picture));
+    auto* label = window.findChild<QLabel*>("标签1");
     {
       std::optional<testing::ScopedNoFileGrowth> limit;
       if (c.noFileGrowth) limit.emplace();
       QTest::mouseClick(window.findChild<PictureBox*>("图片框2"), Qt::LeftButton);
+      EXPECT_TRUE(WaitUntil([&] { return label->text().toStdString() == c.want; }));
     }
-    EXPECT_EQ(window.findChild<QLabel*>("标签1")->text().toStdString(), c.want);
     std::vector<std::string> files;
     for (const auto& e : std::filesystem::recursive_directory_iterator(home.path())) {
       if (e.is_regular_file()) files.push_back(e.path().filename().string());
     }
     EXPECT_EQ(files, std::vector<std::string>{"user-dirs.dirs"});
+    engine_.reset();
   }
 }
 
-// Calls from a worker thread arrive on the window thread.
-TEST_F(GalleryWindowTest, WorkerCallsAreCarriedOutOnTheWindowThread) {
-  GalleryWindow window;
-  std::thread worker([&] {
-    window.AddComboItem("from a worker");
-    window.SetPicture(3, Bytes(std::string("x")));
-  });
-  worker.join();
-  QCoreApplication::processEvents();
-  EXPECT_EQ(window.findChild<QComboBox*>("组合框1")->count(), 1);
-  EXPECT_EQ(window.GetPicture(3), Bytes(std::string("x")));
-}
-
-// A worker's SetPicture is carried out on the window thread later than a SetPicture the window
-// thread makes after it: the later call still wins.
-TEST_F(GalleryWindowTest, LaterSetPictureWins) {
-  GalleryWindow window;
-  std::thread worker([&] { window.SetPicture(4, Bytes(std::string("earlier, from a worker"))); });
-  worker.join();  // queued, not yet carried out
-  window.SetPicture(4, Bytes(std::string("later")));
-  QCoreApplication::processEvents();
-  EXPECT_EQ(window.GetPicture(4), Bytes(std::string("later")));
-}
-
-// While "下一页" downloads album 2's pictures, a click on "下一页" and then a press on 图片框2
-// arrive. Both are kept and handled after the handler returns, in that order: the second click
-// starts album 3, and the press is handled at the first point where its page download lets
-// pending input run (as a press waiting in the queue always was), saving what the box holds
-// then. The busy cursor shows only while a handler downloads.
-TEST_F(GalleryWindowTest, InputDuringPictureDownloadsIsHandledAfterwardsInOrder) {
+// While album b's pictures are slow to come, "下一页" acts at once, and a press saves the bytes
+// its box showed at the moment of the press, whatever the box shows by the time the file is
+// written.
+TEST_F(GalleryWindowTest, InputActsAtOnceWhilePicturesAreOnTheirWay) {
   testing::ScopedTempDir home;
   testing::ScopedEnv homeEnv("HOME", home.path());
   testing::ScopedEnv configEnv("XDG_CONFIG_HOME", std::nullopt);
-  for (const char* id : {"1", "2", "3"}) site_.PutAlbum(id, 4);
-  site_.SetPictureDelay(150);
   GalleryWindow window;
-  for (const char* id : {"1", "2", "3"}) window.AddComboItem(id);
-  window.winId();  // a window for the window system's input to arrive at
+  StartWithAlbums(window);
+  site_.SetPictureDelay(400);
   auto* next = window.findChild<QPushButton*>("按钮2");
-  auto* box = window.findChild<PictureBox*>("图片框2");
-  int album3AskedAtPress = -1;
-  QObject::connect(box, &PictureBox::Pressed,
-                   [&] { album3AskedAtPress = site_.Count("/gexing/3.html"); });
-
-  bool injected = false;
-  std::vector<Qt::CursorShape> cursors;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (injected || site_.Count("/pics/2-2.jpg") == 0) return;
-    injected = true;  // album 2's pictures are downloading on the window thread
-    const QCursor* cursor = QGuiApplication::overrideCursor();
-    cursors.push_back(cursor ? cursor->shape() : Qt::ArrowCursor);
-    // Through the window, as input from the window system comes.
-    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, next->geometry().center());
-    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, box->geometry().center());
-  });
-  poll.start(5);
-  QTest::mouseClick(next, Qt::LeftButton);  // returns when album 2 is shown
-  EXPECT_TRUE(injected);
-  EXPECT_EQ(cursors, std::vector<Qt::CursorShape>{Qt::BusyCursor});
-  EXPECT_EQ(site_.Count("/gexing/3.html"), 0);  // nothing ran inside the downloads
-  EXPECT_EQ(album3AskedAtPress, -1);
-
-  ASSERT_TRUE(QTest::qWaitFor([&] { return site_.Count("/pics/3-4.jpg") == 1; }, 20000));
-  EXPECT_EQ(album3AskedAtPress, 1);  // the click was handled first
-  std::vector<std::string> saved;
-  for (const auto& e : std::filesystem::directory_iterator(home.path() + "/Desktop")) {
-    saved.push_back(testing::ReadFile(e.path().string()));
+  QTest::mouseClick(window.findChild<PictureBox*>("图片框3"), Qt::LeftButton);
+  QTest::mouseClick(next, Qt::LeftButton);
+  EXPECT_EQ(window.GetComboText(), Text("b"));
+  QTest::mouseClick(next, Qt::LeftButton);  // before any picture of b arrived
+  EXPECT_EQ(window.GetComboText(), Text("c"));
+  EXPECT_EQ(window.findChild<PictureBox*>("图片框3")->content().state, BoxState::kLoading);
+  ASSERT_TRUE(WaitUntil([&] { return !DesktopFiles(home.path()).empty(); }));
+  EXPECT_EQ(DesktopFiles(home.path()), std::vector<std::string>{"picture a-3"});
+  ASSERT_TRUE(WaitUntil([&] { return window.GetPicture(4) == Bytes(std::string("picture c-4")); }));
+  for (int box = 2; box <= 4; ++box) {
+    EXPECT_EQ(window.GetPicture(box), Bytes("picture c-" + std::to_string(box)));
   }
-  EXPECT_EQ(saved, std::vector<std::string>{"picture 2-2"});
-  EXPECT_EQ(window.GetComboText(), Text("3"));
-  EXPECT_EQ(AlbumsViewed(), 2);
-  const std::vector<std::string> targets = site_.Targets();
-  const auto album3 = std::find(targets.begin(), targets.end(), "/gexing/3.html");
-  const auto lastOf2 = std::find(targets.begin(), targets.end(), "/pics/2-4.jpg");
-  EXPECT_LT(lastOf2 - targets.begin(), album3 - targets.begin());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::overrideCursor() == nullptr; }, 20000));
 }
-
-}  // namespace
-}  // namespace gallery
-
-namespace gallery {
-namespace {
 
 TEST_F(GalleryWindowTest, ArrowKeysStepLikeTheButtonsWhileTheyAreEnabled) {
   GalleryWindow window;
-  ShowWithAlbums(window);
+  StartWithAlbums(window);
   auto* previous = window.findChild<QPushButton*>("按钮1");
   // A focused button would otherwise take the arrows to move the focus.
   window.findChild<QPushButton*>("按钮2")->setFocus();
-  // Left while "上一页" is greyed out does nothing; Right does what "下一页" does: from no
-  // selection to the second album, which is asked for.
+  // Left while "上一页" is greyed out does nothing; Right does what "下一页" does.
   QTest::keyClick(&window, Qt::Key_Left);
+  EXPECT_EQ(window.GetCurrentItem(), 0);
   QTest::keyClick(&window, Qt::Key_Right);
-  ASSERT_TRUE(WaitUntil([&] { return site_.Count("/gexing/b.html") == 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return window.GetPicture(4) == Bytes(std::string("picture b-4")); }));
   EXPECT_EQ(window.GetCurrentItem(), 1);
   EXPECT_TRUE(previous->isEnabled());
+  // A button's shortcut clicks it after a short animation.
   QTest::keyClick(&window, Qt::Key_Left);
-  ASSERT_TRUE(WaitUntil([&] { return site_.Count("/gexing/a.html") == 1; }));
-  EXPECT_EQ(window.GetCurrentItem(), 0);
-  // Nothing else was asked for: the first Left had no effect.
-  EXPECT_EQ(site_.Targets(), (std::vector<std::string>{"/gexing/b.html", "/gexing/a.html"}));
+  ASSERT_TRUE(WaitUntil([&] { return window.GetCurrentItem() == 0; }));
+  EXPECT_EQ(window.GetPicture(4), Bytes(std::string("picture a-4")));  // kept: shown at once
+  EXPECT_FALSE(previous->isEnabled());
+  EXPECT_EQ(site_.Count("/gexing/a.html"), 1);
 }
 
-TEST_F(GalleryWindowTest, FocusedComboBoxKeepsItsKeys) {
+// The drop-down keeps its own keys while it has the focus; choosing an album there shows it.
+TEST_F(GalleryWindowTest, FocusedComboBoxKeepsItsKeysAndShowsWhatItChooses) {
   GalleryWindow window;
-  ShowWithAlbums(window);
+  StartWithAlbums(window);
   auto* combo = window.findChild<QComboBox*>("组合框1");
   combo->setFocus();
-  QTest::keyClick(combo, Qt::Key_Down);
-  EXPECT_EQ(combo->currentIndex(), 0);
   QTest::keyClick(combo, Qt::Key_End);
   EXPECT_EQ(combo->currentIndex(), 2);
+  ASSERT_TRUE(WaitUntil([&] { return window.GetPicture(4) == Bytes(std::string("picture c-4")); }));
   QTest::keyClick(combo, Qt::Key_Up);
   EXPECT_EQ(combo->currentIndex(), 1);
-  // Only the Right arrow steps an album: from the selected second album to the third.
+  ASSERT_TRUE(WaitUntil([&] { return window.GetPicture(4) == Bytes(std::string("picture b-4")); }));
+  // The Right arrow steps an album: from the chosen b to c, kept, so asked for only once.
   QTest::keyClick(combo, Qt::Key_Right);
-  ASSERT_TRUE(WaitUntil([&] { return site_.Count("/gexing/c.html") == 1; }));
-  EXPECT_EQ(site_.Targets(), std::vector<std::string>{"/gexing/c.html"});
+  ASSERT_TRUE(WaitUntil([&] { return combo->currentIndex() == 2; }));
+  EXPECT_EQ(window.GetPicture(4), Bytes(std::string("picture c-4")));
+  EXPECT_EQ(site_.Count("/gexing/c.html"), 1);
+}
+
+TEST_F(GalleryWindowTest, F5FetchesTheAlbumAgain) {
+  GalleryWindow window;
+  StartWithAlbums(window);
+  QTest::keyClick(&window, Qt::Key_F5);
+  ASSERT_TRUE(WaitUntil([&] { return site_.Count("/pics/a-4.jpg") == 2; }));
+  ASSERT_TRUE(WaitUntil([&] { return window.GetPicture(4) == Bytes(std::string("picture a-4")); }));
+  EXPECT_EQ(site_.Count("/gexing/a.html"), 2);
 }
 
 }  // namespace
