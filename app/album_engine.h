@@ -38,7 +38,9 @@ struct EngineSettings {
 };
 
 // Worker threads: enough for an album's 17 pictures, its page, a list page and a save at once.
+// They run below the window thread's priority: decoding must not make the window wait.
 inline constexpr std::size_t kWorkerThreads = 24;
+inline constexpr int kWorkerNiceness = 5;
 
 class AlbumEngine {
  public:
@@ -138,7 +140,7 @@ class AlbumEngine {
   int inFlight_ = 0;
   std::vector<Pending> queued_;
 
-  platform::WorkerPool pool_{kWorkerThreads};
+  platform::WorkerPool pool_{kWorkerThreads, kWorkerNiceness};
 };
 
 }  // namespace gallery

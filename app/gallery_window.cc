@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
+#include <utility>
 
 #include "app/album_engine.h"
 #include "app/picture_box.h"
@@ -22,6 +23,7 @@ namespace {
 constexpr int kBoxHeight = 144;
 constexpr int kMessageMilliseconds = 4000;
 const char kLabelText[] = "单击图片下载";
+const char kCaption[] = "个性头像浏览";
 constexpr int kRows[] = {8, 160, 312, 464};
 constexpr int kColumns[] = {8, 192, 376, 560, 752};
 
@@ -49,7 +51,7 @@ double ScreenPixelRatio() {
 
 GalleryWindow::GalleryWindow() : pixelRatio_(ScreenPixelRatio()) {
   setObjectName(QString::fromUtf8("窗口"));
-  setWindowTitle(QString::fromUtf8("个性头像浏览"));
+  setWindowTitle(QString::fromUtf8(kCaption));
   setGeometry(50, 50, 938, 646);
   setFixedSize(938, 646);
   BuildControls();
@@ -94,11 +96,16 @@ void GalleryWindow::BuildButtons() {
   next_ = new QPushButton(QString::fromUtf8("下一页"), this);
   next_->setObjectName(QString::fromUtf8("按钮2"));
   next_->setGeometry(776, 512, 96, 40);
-  // Left and Right step like the two buttons. A button's own shortcut fires only while the
-  // button is enabled, and, being a window shortcut, leaves the combo box the keys it uses
-  // (Up, Down, Page Up/Down, Home, End, typing) and an open drop-down list all of its keys.
-  previous_->setShortcut(Qt::Key_Left);
-  next_->setShortcut(Qt::Key_Right);
+  // Left and Right step like the two buttons, while the button is enabled, at once (a button's
+  // own shortcut would animate its press for a tenth of a second first). Being window
+  // shortcuts, they leave the combo box the keys it uses (Up, Down, Page Up/Down, Home, End,
+  // typing) and an open drop-down list all of its keys.
+  for (const auto& [key, button] : {std::pair{Qt::Key_Left, previous_}, {Qt::Key_Right, next_}}) {
+    auto* shortcut = new QShortcut(QKeySequence(key), this);
+    connect(shortcut, &QShortcut::activated, button, [button = button] {
+      if (button->isEnabled()) button->click();
+    });
+  }
   // Ctrl+Q closes the window like the window manager's close button does.
   auto* quit = new QShortcut(QKeySequence::Quit, this);
   connect(quit, &QShortcut::activated, this, &QWidget::close);
@@ -188,6 +195,13 @@ Bytes GalleryWindow::GetPicture(int box) {
   return boxes_[box]->bytes();
 }
 
-void GalleryWindow::SetStatus(const Text& message) { status_->setText(FromGbk(message)); }
+// The title carries the status too: a task bar shows how far the album has loaded, and it names
+// the album on screen ("个性头像浏览 - 相册 1001") once every picture is in.
+void GalleryWindow::SetStatus(const Text& message) {
+  const QString text = FromGbk(message);
+  status_->setText(text);
+  const QString caption = QString::fromUtf8(kCaption);
+  setWindowTitle(text.isEmpty() ? caption : caption + QString::fromUtf8(" - ") + text);
+}
 
 }  // namespace gallery

@@ -1,8 +1,16 @@
-// Showing an album over loopback (one album page and 17 pictures through ShowAlbum with headless
-// controls) beside the same 18 requests made with bare libcurl; the same over a modelled link of
-// 20 ms round trips, over http and https, beside bare libcurl with a new connection per request,
-// bare libcurl with one connection for all, and the floor of the model; and decoding 12-megapixel
-// JPEGs at box size beside decoding them whole, with the peak memory of an album of 17 of them.
+// Showing albums through the album engine (headless controls, the benchmark thread playing the
+// window thread):
+// - a warm album (connections open, nothing kept), from the request for its page to its last
+//   picture decoded, on a modelled link of 50 ms and 200 ms round trips, over http and https,
+//   beside the floor of the model: one round trip for the page and three for seventeen pictures
+//   on six connections;
+// - the same on an instant loopback beside the same 18 requests made one after another with bare
+//   libcurl;
+// - over HTTP/2 with nginx when bench/run_all.sh provides it (GALLERY_BENCH_H2_*), beside its
+//   floor of 1 + 1 round trips;
+// - decoding 12-megapixel JPEGs at box size beside decoding them whole;
+// - memory: the peak while stepping through 40 albums of 17 such pictures, and the growth from
+//   30 to 300 small albums (run with --benchmark_filter=Rss, see run_all.sh).
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -11,15 +19,19 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "app/album_display.h"
+#include "app/album_engine.h"
 #include "app/headless_controls.h"
 #include "app/picture_decoder.h"
-#include "app/site.h"
+#include "app/post_queue.h"
 #include "bench/bare_curl.h"
+#include "bench/bench_site.h"
 #include "tools/demo_pictures.h"
 #include "tools/loopback_server.h"
 #include "tools/picture_encode.h"
@@ -30,132 +42,64 @@
 namespace gallery::bench {
 namespace {
 
-// A site with one album page of 18 sources and the demo site's avatar pictures, plain or over
-// TLS with a certificate of a test authority, on an instant loopback or a modelled link.
-class AlbumSite {
+using Clock = std::chrono::steady_clock;
+
+// The album engine as the window drives it, without a window.
+class Browser {
  public:
-  AlbumSite(const TlsIdentity* tls, LinkModel link) {
-    LoopbackServer::Handler handler = [this](const RecordedRequest& r) {
-      if (r.target == "/gexing/1.html") return MakeReply("200 OK", {}, page_);
-      return MakeReply("200 OK", {}, picture_);
-    };
-    server_ = tls ? std::make_unique<LoopbackServer>(handler, *tls)
-                  : std::make_unique<LoopbackServer>(handler);
-    server_->SetLinkModel(link);
-    page_ = "<html><head><meta charset=\"gb2312\"></head><body>\r\n";
-    for (int n = 1; n <= 18; ++n) {
-      urls_.push_back(server_->Url("/pics/" + std::to_string(n) + ".jpg"));
-      page_ += "<img src=\"" + urls_.back() + "\"/>\r\n";
-    }
-    picture_ = DemoJpeg(1, 1);
+  explicit Browser(GallerySite site, bool prefetch = false) {
+    EngineSettings settings;
+    settings.site = std::move(site);
+    settings.prefetch = prefetch;
+    engine_ = std::make_unique<AlbumEngine>(controls_, settings, queue_.Poster());
+    engine_->HandleWindowCreated();
+    Wait();
   }
-  // Points the program's site and picture roots at this server.
-  void Use() const { SetSiteForTesting({Text(server_->Url("")), Text(server_->Url("/pics/"))}); }
-  // What a server does to connections left idle for longer than its keep-alive timeout; between
-  // albums a user looks at the pictures.
-  void TimeOutIdleConnections() { server_->CloseIdleConnections(); }
-  std::vector<std::string> Requests() const {
-    std::vector<std::string> all = {server_->Url("/gexing/1.html")};
-    all.insert(all.end(), urls_.begin() + 1, urls_.end());  // source 1 is never fetched
-    return all;
+  // Album `id` (1 … kListedAlbums) chosen in the drop-down, its pictures all in; false when they
+  // did not all arrive.
+  bool Show(int id) {
+    engine_->ChooseAlbum(id - 1);
+    return Wait();
+  }
+  bool Next() {
+    engine_->NextAlbum();
+    return Wait();
+  }
+  [[nodiscard]] bool Whole() const {
+    const std::optional<Text> shown = engine_->ShownAlbum();
+    const StoredAlbum* album = shown ? engine_->Store().Find(*shown) : nullptr;
+    return album && album->Whole(false) && !album->Wanted(false).empty();
   }
 
  private:
-  std::string page_;
-  std::string picture_;
-  std::vector<std::string> urls_;
-  std::unique_ptr<LoopbackServer> server_;
+  bool Wait() {
+    return queue_.RunUntil(
+        [&] {
+          const std::optional<Text> shown = engine_->ShownAlbum();
+          const StoredAlbum* album = shown ? engine_->Store().Find(*shown) : nullptr;
+          return album && (album->Settled(false) || album->page == StoredAlbum::Page::kFailed);
+        },
+        std::chrono::seconds(60));
+  }
+
+  HeadlessControls controls_;
+  PostQueue queue_;
+  std::unique_ptr<AlbumEngine> engine_;
 };
 
-AlbumSite& Site() {
-  static AlbumSite site(nullptr, LinkModel{});
-  return site;
+long PeakRssKb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
 }
 
-void BM_ShowAlbum(benchmark::State& state) {
-  Site().Use();
-  HeadlessControls controls;
-  for (auto _ : state) ShowAlbum(controls, "1", true);
-}
-
-void BM_ShowAlbumBaselineCurl(benchmark::State& state) {
-  const std::vector<std::string> urls = Site().Requests();
-  for (auto _ : state) {
-    for (const std::string& url : urls) benchmark::DoNotOptimize(BareCurlGet(url));
+long CurrentRssKb() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
   }
+  return 0;
 }
-
-// The modelled link: every reply waits one round trip, the first on a connection one more for the
-// TCP handshake and one more again for TLS's (tools/loopback_server.h; a model, not a
-// measurement).
-constexpr std::chrono::milliseconds kRoundTrip{20};
-
-struct ModelledSites {
-  TestCa ca;
-  std::string caFile = "/tmp/gallery-album-benchmark-ca-" + std::to_string(getpid()) + ".pem";
-  AlbumSite http{nullptr, LinkModel{kRoundTrip}};
-  TlsIdentity identity = ca.Issue("127.0.0.1");
-  AlbumSite https{&identity, LinkModel{kRoundTrip}};
-  ModelledSites() {
-    ca.WriteCertificate(caFile);
-    SetCaFileForTesting(caFile);
-  }
-  ~ModelledSites() { std::remove(caFile.c_str()); }
-};
-
-ModelledSites& Modelled() {
-  static ModelledSites sites;
-  return sites;
-}
-
-AlbumSite& ModelledSite(bool secure) { return secure ? Modelled().https : Modelled().http; }
-
-// Each album starts after the server has closed the connections the last one left open, so it
-// pays one handshake, as (b) does.
-void ShowAlbumOnModelledLink(benchmark::State& state, bool secure) {
-  AlbumSite& site = ModelledSite(secure);
-  site.Use();
-  HeadlessControls controls;
-  for (auto _ : state) {
-    state.PauseTiming();
-    site.TimeOutIdleConnections();
-    state.ResumeTiming();
-    ShowAlbum(controls, "1", true);
-  }
-  if (controls.GetPicture(18).empty()) state.SkipWithError("the album did not arrive");
-}
-
-// (a) The 18 requests with bare libcurl, each on a new connection.
-void NewConnectionEach(benchmark::State& state, bool secure) {
-  const std::vector<std::string> urls = ModelledSite(secure).Requests();
-  for (auto _ : state) {
-    for (const std::string& url : urls) {
-      benchmark::DoNotOptimize(BareCurlGet(url, Modelled().caFile));
-    }
-  }
-}
-
-// (b) The 18 requests with bare libcurl on one connection, opened anew for each album.
-void OneConnection(benchmark::State& state, bool secure) {
-  const std::vector<std::string> urls = ModelledSite(secure).Requests();
-  for (auto _ : state) benchmark::DoNotOptimize(BareCurlGetAll(urls, Modelled().caFile));
-}
-
-// (c) The floor of the model, worked out rather than measured: one round trip for each of the 18
-// requests and the handshakes of one connection.
-void ModelFloor(benchmark::State& state, bool secure) {
-  const auto floor = kRoundTrip * (18 + 1 + (secure ? 1 : 0));
-  for (auto _ : state) state.SetIterationTime(std::chrono::duration<double>(floor).count());
-}
-
-void BM_ShowAlbumHttp20ms(benchmark::State& state) { ShowAlbumOnModelledLink(state, false); }
-void BM_NewConnectionEachHttp20ms(benchmark::State& state) { NewConnectionEach(state, false); }
-void BM_OneConnectionHttp20ms(benchmark::State& state) { OneConnection(state, false); }
-void BM_ModelFloorHttp20ms(benchmark::State& state) { ModelFloor(state, false); }
-void BM_ShowAlbumHttps20ms(benchmark::State& state) { ShowAlbumOnModelledLink(state, true); }
-void BM_NewConnectionEachHttps20ms(benchmark::State& state) { NewConnectionEach(state, true); }
-void BM_OneConnectionHttps20ms(benchmark::State& state) { OneConnection(state, true); }
-void BM_ModelFloorHttps20ms(benchmark::State& state) { ModelFloor(state, true); }
 
 // A 4000 × 3000 photo-like JPEG: smooth gradients with soft waves of detail, at quality 90 about
 // as large as a camera's picture.
@@ -171,35 +115,127 @@ const std::string& BigJpeg() {
         p[2] = static_cast<unsigned char>(128 + 100 * std::sin(x / 23.0) * std::cos(y / 31.0));
       }
     }
-    const std::string bytes = EncodeJpeg(pixels, w, h, 3, 90);
-    return bytes;
+    return EncodeJpeg(pixels, w, h, 3, 90);
   }();
   return bytes;
 }
 
-long PeakRssKb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
+// ---- Warm albums on a modelled link ----
+
+struct ModelledSites {
+  TestCa ca;
+  std::string caFile = "/tmp/gallery-album-benchmark-ca-" + std::to_string(getpid()) + ".pem";
+  TlsIdentity identity = ca.Issue("127.0.0.1");
+  ModelledSites() {
+    ca.WriteCertificate(caFile);
+    SetCaFileForTesting(caFile);
+  }
+  ~ModelledSites() { std::remove(caFile.c_str()); }
+};
+
+ModelledSites& Modelled() {
+  static ModelledSites sites;
+  return sites;
 }
 
-// An album of 17 such pictures as the boxes hold them: the downloaded bytes and the picture
-// decoded at box size. Runs first, so the process's peak is this path's.
-void BM_DecodeAlbumOf12MpJpegs(benchmark::State& state) {
-  const std::string& jpeg = BigJpeg();
-  const long before = PeakRssKb();
+// Each iteration shows an album not seen before; the first, not timed, opens the connections.
+void WarmAlbum(benchmark::State& state, const GallerySite& site) {
+  Browser browser(site);
+  int id = 1;
+  if (!browser.Show(++id)) state.SkipWithError("the first album did not arrive");
   for (auto _ : state) {
-    std::vector<std::string> held;
-    std::vector<DecodedPicture> shown;
-    for (int box = 2; box <= 18; ++box) {
-      held.push_back(jpeg);
-      shown.push_back(DecodePicture(held.back(), 184, 144));
-    }
-    benchmark::DoNotOptimize(shown);
+    const Clock::time_point start = Clock::now();
+    const bool whole = browser.Show(++id) && browser.Whole();
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    if (!whole) state.SkipWithError("an album did not arrive whole");
   }
-  state.counters["peak_rss_mb"] = static_cast<double>(PeakRssKb()) / 1024.0;
-  state.counters["rss_growth_mb"] = static_cast<double>(PeakRssKb() - before) / 1024.0;
 }
+
+void WarmAlbumModelled(benchmark::State& state, bool secure, int roundTripMs) {
+  const BenchSite site(DemoJpeg(1, 1), secure ? &Modelled().identity : nullptr,
+                       LinkModel{std::chrono::milliseconds(roundTripMs)});
+  WarmAlbum(state, site.Site());
+}
+
+// The floor of the model, worked out rather than measured: rounds round trips.
+void Floor(benchmark::State& state, int roundTripMs, int rounds) {
+  for (auto _ : state) state.SetIterationTime(roundTripMs * rounds / 1000.0);
+}
+
+void BM_WarmAlbumHttp50ms(benchmark::State& s) { WarmAlbumModelled(s, false, 50); }
+void BM_WarmAlbumHttps50ms(benchmark::State& s) { WarmAlbumModelled(s, true, 50); }
+void BM_WarmAlbumHttp200ms(benchmark::State& s) { WarmAlbumModelled(s, false, 200); }
+void BM_WarmAlbumHttps200ms(benchmark::State& s) { WarmAlbumModelled(s, true, 200); }
+// The page, then 17 pictures on 6 connections: 6 + 6 + 5.
+void BM_FloorSixConnections50ms(benchmark::State& s) { Floor(s, 50, 1 + 3); }
+void BM_FloorSixConnections200ms(benchmark::State& s) { Floor(s, 200, 1 + 3); }
+
+// ---- HTTP/2 against nginx, when run_all.sh started one ----
+
+// The album files for nginx's folder: list page and album pages pointing at its picture address.
+void WriteH2Site(const std::string& folder, const std::string& pictureRoot) {
+  const std::string avatar = DemoJpeg(1, 1);
+  std::filesystem::create_directories(folder + "/gexingqqziyuan/touxiang");
+  std::filesystem::create_directories(folder + "/gexing");
+  std::filesystem::create_directories(folder + "/pics");
+  std::ofstream list(folder + "/gexingqqziyuan/touxiang/index.html", std::ios::binary);
+  list << "<html><body><ul>\r\n";
+  for (int id = 1; id <= 200; ++id) {
+    list << "<li> <a href=\"/gexing/" << id << ".html\" title=\"x\">x</a></li>\r\n";
+    std::ofstream page(folder + "/gexing/" + std::to_string(id) + ".html", std::ios::binary);
+    page << "<html><body>\r\n";
+    for (int n = 1; n <= 18; ++n) {
+      const std::string name = std::to_string(id) + "-" + std::to_string(n) + ".jpg";
+      page << "<img src=\"" << pictureRoot << name << "\"/>\r\n";
+      std::ofstream(folder + "/pics/" + name, std::ios::binary) << avatar;
+    }
+    page << "</body></html>";
+  }
+  list << "</ul></body></html>";
+}
+
+void BM_WarmAlbumHttp2(benchmark::State& state) {
+  const char* site = std::getenv("GALLERY_BENCH_H2_SITE");
+  const char* pictures = std::getenv("GALLERY_BENCH_H2_PICTURES");
+  const char* ca = std::getenv("GALLERY_BENCH_H2_CA");
+  const char* folder = std::getenv("GALLERY_BENCH_H2_FOLDER");
+  if (!site || !pictures || !ca || !folder) {
+    state.SkipWithError("no HTTP/2 site (bench/run_all.sh starts one)");
+    for (auto _ : state) {
+    }
+    return;
+  }
+  WriteH2Site(folder, pictures);
+  SetCaFileForTesting(ca);
+  WarmAlbum(state, {Text(site), Text(pictures)});
+}
+
+void BM_FloorHttp2(benchmark::State& state) {
+  const char* rtt = std::getenv("GALLERY_BENCH_H2_RTT_MS");
+  Floor(state, rtt ? std::atoi(rtt) : 50, 1 + 1);
+}
+
+// ---- Instant loopback, beside bare libcurl one request after another ----
+
+BenchSite& LoopbackSite() {
+  static BenchSite site(DemoJpeg(1, 1));
+  return site;
+}
+
+void BM_WarmAlbumLoopback(benchmark::State& state) { WarmAlbum(state, LoopbackSite().Site()); }
+
+void BM_AlbumBaselineCurlOneByOne(benchmark::State& state) {
+  const std::string root(LoopbackSite().Site().siteRoot.str());
+  std::vector<std::string> urls = {root + "/gexing/7.html"};
+  for (int n = 2; n <= 18; ++n) urls.push_back(root + "/pics/7-" + std::to_string(n) + ".jpg");
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    benchmark::DoNotOptimize(BareCurlGetAll(urls));
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+}
+
+// ---- Decoding ----
 
 void BM_DecodeAtBoxSize(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(DecodePicture(BigJpeg(), 184, 144));
@@ -209,25 +245,56 @@ void BM_DecodeBaselineFullSize(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(DecodePicture(BigJpeg(), 0, 0));
 }
 
-BENCHMARK(BM_DecodeAlbumOf12MpJpegs)->Unit(benchmark::kMillisecond)->Iterations(3);
+// ---- Memory ----
+
+// Forty albums of seventeen 12-megapixel JPEGs, one after another with "下一页", the store full
+// after the second; the peak of the whole process, the site's server included.
+void BM_RssFortyBigAlbums(benchmark::State& state) {
+  const BenchSite site(BigJpeg());
+  for (auto _ : state) {
+    Browser browser(site.Site(), true);
+    for (int album = 0; album < 40; ++album) {
+      if (!browser.Next()) state.SkipWithError("an album did not arrive");
+    }
+  }
+  state.counters["peak_rss_mb"] = static_cast<double>(PeakRssKb()) / 1024.0;
+}
+
+// Three hundred small albums: what stays after thirty grows by no more than the store's bound.
+void BM_RssThreeHundredSmallAlbums(benchmark::State& state) {
+  const BenchSite site(DemoJpeg(2, 2));
+  for (auto _ : state) {
+    Browser browser(site.Site(), true);
+    long after30 = 0;
+    for (int album = 1; album <= 300; ++album) {
+      if (!browser.Next()) state.SkipWithError("an album did not arrive");
+      if (album == 30) after30 = CurrentRssKb();
+    }
+    state.counters["rss_after_30_mb"] = static_cast<double>(after30) / 1024.0;
+    state.counters["rss_after_300_mb"] = static_cast<double>(CurrentRssKb()) / 1024.0;
+  }
+}
+
 BENCHMARK(BM_DecodeAtBoxSize)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeBaselineFullSize)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ShowAlbum)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ShowAlbumBaselineCurl)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ShowAlbumHttp20ms)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
-BENCHMARK(BM_NewConnectionEachHttp20ms)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
-BENCHMARK(BM_OneConnectionHttp20ms)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
-BENCHMARK(BM_ModelFloorHttp20ms)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_ShowAlbumHttps20ms)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
-BENCHMARK(BM_NewConnectionEachHttps20ms)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
-BENCHMARK(BM_OneConnectionHttps20ms)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
-BENCHMARK(BM_ModelFloorHttps20ms)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_WarmAlbumLoopback)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_AlbumBaselineCurlOneByOne)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_WarmAlbumHttp50ms)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
+BENCHMARK(BM_WarmAlbumHttps50ms)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
+BENCHMARK(BM_FloorSixConnections50ms)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_WarmAlbumHttp200ms)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
+BENCHMARK(BM_WarmAlbumHttps200ms)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
+BENCHMARK(BM_FloorSixConnections200ms)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_WarmAlbumHttp2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
+BENCHMARK(BM_FloorHttp2)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_RssFortyBigAlbums)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_RssThreeHundredSmallAlbums)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 }  // namespace gallery::bench
 
 int main(int argc, char** argv) {
-  // libcurl, its share and connection pool before any server or transfer thread starts.
+  // libcurl, its share and the transfer loop before any server or transfer thread starts.
   const gallery::CurlGlobal curl;
   gallery::InitCurlShare();
   benchmark::Initialize(&argc, argv);

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs a benchmark binary and prints each routine's cost against its baseline; for benchmarks run
 at 1 and 8 MiB also the throughput ratio and the cost of 8 MiB against 1 MiB.
-Usage: ratios.py BINARY [PAIR ...], PAIR as ours=baseline."""
+Usage: ratios.py BINARY [--benchmark_filter=REGEX] [PAIR ...], PAIR as ours=baseline."""
 import json
 import re
 import subprocess
@@ -9,9 +9,11 @@ import sys
 
 
 def main():
-    binary, pairs = sys.argv[1], [p.split("=") for p in sys.argv[2:]]
+    binary, args = sys.argv[1], sys.argv[2:]
+    flags = [a for a in args if a.startswith("--")]
+    pairs = [a.split("=") for a in args if not a.startswith("--")]
     out = subprocess.run([binary, "--benchmark_format=json", "--benchmark_repetitions=3",
-                          "--benchmark_report_aggregates_only=true"],
+                          "--benchmark_report_aggregates_only=true"] + flags,
                          check=True, capture_output=True, text=True).stdout
     times = {}
     for b in json.loads(out)["benchmarks"]:
@@ -21,8 +23,11 @@ def main():
                           b["run_name"])
             times[name] = b["real_time"]
     for ours, base in pairs:
-        if ours in times:
+        if ours in times and base in times:
             print(f"{ours}: {times[ours] / times[base]:.2f}x the time of {base}")
+            continue
+        if f"{base}/1" not in times:
+            print(f"{ours}: not measured (see the benchmark's error)")
             continue
         for size in ("1", "8"):
             ratio = times[f"{base}/{size}"] / times[f"{ours}/{size}"]

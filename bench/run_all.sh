@@ -11,14 +11,43 @@ python3 bench/ratios.py "$bin/matcher_benchmark" BM_AlbumIndex=BM_AlbumIndexBase
   BM_DecodePage=BM_DecodePageBaselineIconv
 python3 bench/ratios.py "$bin/fetch_benchmark" BM_WinInetFetchPicture=BM_PictureBaselineCurl \
   BM_WinHttpFetchPage=BM_PageBaselineCurl
-# The album on a modelled 20 ms link against (a) bare libcurl with a new connection per request,
-# (b) bare libcurl on one connection and (c) the model's floor. Aims: at most 0.60x (a) over http
-# and 0.45x over https, within 1.10x of (b) and 1.15x of (c).
-python3 bench/ratios.py "$bin/album_benchmark" BM_ShowAlbum=BM_ShowAlbumBaselineCurl \
+# A warm album (connections open, nothing kept) from its page request to its last picture, on a
+# modelled link, against the model's floor: 1 round trip for the page and 3 for 17 pictures on 6
+# connections. Aim: at most 1.15x.
+python3 bench/ratios.py "$bin/album_benchmark" \
+  --benchmark_filter='^BM_(Decode|WarmAlbum(Loopback|Http|Https)|AlbumBaseline|FloorSix)' \
   BM_DecodeAtBoxSize=BM_DecodeBaselineFullSize \
-  BM_ShowAlbumHttp20ms=BM_NewConnectionEachHttp20ms BM_ShowAlbumHttp20ms=BM_OneConnectionHttp20ms \
-  BM_ShowAlbumHttp20ms=BM_ModelFloorHttp20ms \
-  BM_ShowAlbumHttps20ms=BM_NewConnectionEachHttps20ms \
-  BM_ShowAlbumHttps20ms=BM_OneConnectionHttps20ms \
-  BM_ShowAlbumHttps20ms=BM_ModelFloorHttps20ms
-"$bin/album_benchmark" --benchmark_filter=BM_DecodeAlbumOf12MpJpegs 2>/dev/null | grep -o 'peak_rss_mb=[0-9.]*[a-zA-Z]*'
+  BM_WarmAlbumLoopback=BM_AlbumBaselineCurlOneByOne \
+  BM_WarmAlbumHttp50ms=BM_FloorSixConnections50ms BM_WarmAlbumHttps50ms=BM_FloorSixConnections50ms \
+  BM_WarmAlbumHttp200ms=BM_FloorSixConnections200ms \
+  BM_WarmAlbumHttps200ms=BM_FloorSixConnections200ms
+# The same over HTTP/2 (one connection, every picture at once) against nginx on a modelled link;
+# its floor is 1 + 1 round trips. Aim: at most 1.15x.
+if h2=$(bash bench/h2_site.sh start "${TMPDIR:-/tmp}/gallery-bench-h2" 50 2>/dev/null); then
+  trap 'bash bench/h2_site.sh stop "${TMPDIR:-/tmp}/gallery-bench-h2" >/dev/null 2>&1 || true' EXIT
+  read -r h2_site h2_pictures h2_ca <<<"$h2"
+  GALLERY_BENCH_H2_SITE=$h2_site GALLERY_BENCH_H2_PICTURES=$h2_pictures GALLERY_BENCH_H2_CA=$h2_ca \
+    GALLERY_BENCH_H2_FOLDER="${TMPDIR:-/tmp}/gallery-bench-h2/www" GALLERY_BENCH_H2_RTT_MS=50 \
+    python3 bench/ratios.py "$bin/album_benchmark" --benchmark_filter='^BM_(WarmAlbumHttp2|FloorHttp2)' \
+    BM_WarmAlbumHttp2=BM_FloorHttp2
+else
+  echo "BM_WarmAlbumHttp2: not measured (bench/h2_site.sh could not start nginx)"
+fi
+# The window thread: a key press to a kept album until every box is painted, against one round
+# trip at 200 ms (aim: below 1x); the longest gap between two event-loop turns while 17
+# 12-megapixel JPEGs load and decode, against 30 ms (aim: at most 1x).
+python3 bench/ratios.py "$bin/window_benchmark" BM_KeptAlbumKeyToPainted=BM_OneRoundTrip200ms \
+  BM_LoopGapWhileBigAlbumLoads=BM_GapAim30ms
+"$bin/window_benchmark" --benchmark_filter=KeptAlbum --benchmark_format=json 2>/dev/null |
+  python3 -c 'import json,sys; b=json.load(sys.stdin)["benchmarks"][0]; print(f"kept album, key to painted: {b[\"real_time\"]:.2f} ms")'
+# Memory: the peak while stepping through 40 albums of 17 12-megapixel JPEGs with the store full
+# (aim: at most 250 MB), and what 300 small albums leave beside 30 (aim: within 10 MB).
+"$bin/album_benchmark" --benchmark_filter=Rss --benchmark_format=json 2>/dev/null | python3 -c '
+import json, sys
+for b in json.load(sys.stdin)["benchmarks"]:
+    if "peak_rss_mb" in b:
+        print(f"peak RSS over 40 albums of 12-MP JPEGs: {b[\"peak_rss_mb\"]:.0f} MB, {b[\"peak_rss_mb\"] / 250:.2f}x the aim of 250 MB")
+    if "rss_after_300_mb" in b:
+        grow = b["rss_after_300_mb"] - b["rss_after_30_mb"]
+        print(f"RSS after 300 small albums: {b[\"rss_after_300_mb\"]:.0f} MB, {grow:+.1f} MB beside 30 (aim: within 10 MB)")
+'

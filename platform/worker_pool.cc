@@ -1,13 +1,17 @@
 #include "platform/worker_pool.h"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <system_error>
 
 namespace gallery::platform {
 
-WorkerPool::WorkerPool(std::size_t threads) {
+WorkerPool::WorkerPool(std::size_t threads, int niceness) {
   for (std::size_t i = 0; i < threads; ++i) {
     try {
-      threads_.emplace_back([this] { Run(); });
+      threads_.emplace_back([this, niceness] { Run(niceness); });
     } catch (const std::system_error&) {
       break;  // fewer threads: jobs wait longer, none is lost
     }
@@ -38,7 +42,11 @@ void WorkerPool::Stop() {
   }
 }
 
-void WorkerPool::Run() {
+void WorkerPool::Run(int niceness) {
+  // Best effort: a thread that keeps its priority only competes harder.
+  if (niceness > 0) {
+    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), niceness);
+  }
   for (;;) {
     std::function<void()> job;
     {

@@ -17,7 +17,9 @@ namespace gallery::platform {
 // WorkerPool pool(4); pool.Submit([] { Work(); });
 class WorkerPool {
  public:
-  explicit WorkerPool(std::size_t threads);
+  // With niceness above 0 the threads run at that lower priority (a Linux thread's own nice
+  // value), so that a window thread sharing few cores with them stays quick.
+  explicit WorkerPool(std::size_t threads, int niceness = 0);
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
@@ -29,7 +31,7 @@ class WorkerPool {
   void Stop();
 
  private:
-  void Run();
+  void Run(int niceness);
 
   std::mutex mutex_;
   std::condition_variable wake_;

@@ -1,6 +1,9 @@
 #include "web/curl_loop.h"
 
 #include <curl/curl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -14,6 +17,7 @@ namespace gallery {
 namespace {
 
 constexpr int kIdlePollMilliseconds = 1000;
+constexpr int kLoopNiceness = 5;
 
 thread_local const std::atomic<bool>* cancelFlag = nullptr;
 
@@ -96,6 +100,8 @@ CurlLoopThread& TheLoop() {
 
 void CurlLoopThread::Run() {
   if (!multi_) return;
+  // Below the window thread, like the workers: moving bytes must not make the window wait.
+  (void)setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), kLoopNiceness);
   curl_multi_setopt(multi_, CURLMOPT_PIPELINING, CURLPIPE_MULTIPLEX);
   curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, kMaxCachedConnections);
   while (TakeRequests()) {

@@ -1,0 +1,154 @@
+// The window thread's side, on Qt's offscreen platform with the real window and engine:
+// - a key press to a kept album (or one fetched ahead) until all seventeen boxes are painted,
+//   beside one round trip of a 200 ms link;
+// - the longest gap between two turns of the event loop while an album of seventeen
+//   12-megapixel JPEGs loads and decodes, beside the aim of 30 ms.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "app/album_engine.h"
+#include "app/gallery_window.h"
+#include "bench/bench_site.h"
+#include "tools/demo_pictures.h"
+#include "tools/picture_encode.h"
+#include "web/curl_global.h"
+#include "web/curl_share.h"
+
+namespace gallery::bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A 4000 × 3000 photo-like JPEG (as in album_benchmark.cc).
+std::string BigJpeg() {
+  const int w = 4000, h = 3000;
+  std::vector<unsigned char> pixels(static_cast<std::size_t>(w) * h * 3);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      unsigned char* p = &pixels[(static_cast<std::size_t>(y) * w + x) * 3];
+      p[0] = static_cast<unsigned char>(x * 255 / w);
+      p[1] = static_cast<unsigned char>(y * 255 / h);
+      p[2] = static_cast<unsigned char>(128 + 100 * std::sin(x / 23.0) * std::cos(y / 31.0));
+    }
+  }
+  return EncodeJpeg(pixels, w, h, 3, 90);
+}
+
+// The program's window and engine on a site, shown and active.
+class Program {
+ public:
+  Program(const GallerySite& site, bool prefetch) {
+    EngineSettings settings;
+    settings.site = site;
+    settings.prefetch = prefetch;
+    engine_ = std::make_unique<AlbumEngine>(
+        window_, settings, [this](std::function<void()> fn) { window_.Post(std::move(fn)); });
+    window_.Attach(*engine_);
+    engine_->HandleWindowCreated();
+    window_.show();
+    window_.activateWindow();
+    (void)QTest::qWaitForWindowActive(&window_);
+  }
+  ~Program() { engine_.reset(); }
+
+  GalleryWindow& window() { return window_; }
+  AlbumEngine& engine() { return *engine_; }
+  // Handles events until album is whole (and `also` holds), for at most a minute.
+  bool WaitForWhole(
+      const Text& album, const std::function<bool()>& also = [] { return true; }) {
+    const Clock::time_point deadline = Clock::now() + std::chrono::minutes(1);
+    while (Clock::now() < deadline) {
+      const StoredAlbum* stored = engine_->Store().Find(album);
+      if (engine_->ShownAlbum() == album && stored && stored->Whole(false) && also()) return true;
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return false;
+  }
+
+ private:
+  GalleryWindow window_;
+  std::unique_ptr<AlbumEngine> engine_;
+};
+
+void BM_KeptAlbumKeyToPainted(benchmark::State& state) {
+  const BenchSite site(DemoJpeg(3, 3), nullptr, LinkModel{std::chrono::milliseconds(200)});
+  Program program(site.Site(), true);
+  if (!program.WaitForWhole(Text("1"), [&] {
+        const StoredAlbum* ahead = program.engine().Store().Find(Text("2"));
+        return ahead && ahead->Whole(false);
+      })) {
+    state.SkipWithError("the first album and the one after it did not arrive");
+  }
+  bool forward = true;
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    QTest::keyClick(&program.window(), forward ? Qt::Key_Right : Qt::Key_Left);
+    program.window().repaint();  // paints every box now
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    forward = !forward;
+  }
+}
+
+void BM_OneRoundTrip200ms(benchmark::State& state) {
+  for (auto _ : state) state.SetIterationTime(0.200);
+}
+
+// Each iteration chooses an album not seen before and turns the event loop until it is whole;
+// the iteration's time is the longest gap between two turns.
+void BM_LoopGapWhileBigAlbumLoads(benchmark::State& state) {
+  const BenchSite site(BigJpeg());
+  Program program(site.Site(), false);
+  (void)program.WaitForWhole(Text("1"));
+  int id = 1;
+  for (auto _ : state) {
+    const Text album(std::to_string(++id));
+    program.engine().ChooseAlbum(id - 1);
+    Clock::duration longest{};
+    Clock::time_point last = Clock::now();
+    const Clock::time_point deadline = last + std::chrono::minutes(1);
+    for (;;) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
+      const Clock::time_point now = Clock::now();
+      longest = std::max(longest, now - last);
+      last = now;
+      const StoredAlbum* stored = program.engine().Store().Find(album);
+      if ((stored && stored->Whole(false)) || now > deadline) break;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(longest).count());
+  }
+}
+
+void BM_GapAim30ms(benchmark::State& state) {
+  for (auto _ : state) state.SetIterationTime(0.030);
+}
+
+BENCHMARK(BM_KeptAlbumKeyToPainted)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_OneRoundTrip200ms)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_LoopGapWhileBigAlbumLoads)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+BENCHMARK(BM_GapAim30ms)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+}  // namespace
+}  // namespace gallery::bench
+
+int main(int argc, char** argv) {
+  const gallery::CurlGlobal curl;
+  gallery::InitCurlShare();
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
