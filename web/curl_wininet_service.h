@@ -38,8 +38,7 @@ class CurlWinInetService final : public WinInetService {
   // and verifies against the system's store.
   void SetCaFileForTesting(std::string path) { caFile_ = std::move(path); }
 
-  // Tests shorten the limits (the stall limit counts in whole seconds); the fetcher never
-  // changes them.
+  // Tests shorten the limits; the fetcher never changes them.
   void SetTimeoutsForTesting(std::chrono::milliseconds connect, std::chrono::milliseconds stall) {
     connectTimeout_ = connect;
     stallTimeout_ = stall;

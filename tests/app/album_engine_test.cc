@@ -208,6 +208,23 @@ TEST_F(AlbumEngineTest, NextAlbumIsFetchedAheadOnceTheShownOneIsWhole) {
   EXPECT_LT(site_.Count("/pics/102-18.jpg") + site_.Count("/pics/102-17.jpg"), 2);
 }
 
+// Fetching ahead costs the site at most one album beyond the albums the user looked at, and
+// stepping back costs nothing.
+TEST_F(AlbumEngineTest, FetchingAheadCostsAtMostOneAlbumMore) {
+  PutSite(25);
+  Start(Settings(true));
+  ASSERT_TRUE(RunUntil([&] { return ShowsAlbum("100"); }));
+  for (int run = 1; run <= 10; ++run) {
+    engine_->NextAlbum();
+    const std::string id = std::to_string(100 + run);
+    ASSERT_TRUE(RunUntil([&] { return ShowsAlbum(id); })) << id;
+  }
+  for (int run = 1; run <= 5; ++run) engine_->PreviousAlbum();
+  queue_.RunUntil([] { return false; }, 500ms);  // whatever is still on its way
+  const int viewed = 11, perAlbum = 18, listPages = 1;
+  EXPECT_LE(site_.RequestCount(), listPages + (viewed + 1) * perAlbum);
+}
+
 TEST_F(AlbumEngineTest, TransientFailuresAreTriedAgain) {
   PutSite(1);
   site_.FailNext("/pics/100-3.jpg", {MakeReply("503 Service Unavailable", {}, "busy")});

@@ -15,10 +15,9 @@
 namespace gallery {
 namespace {
 
-// The slow body: one byte every 20 ms for 7 s, three and a half times its stall limit. libcurl
-// measures the speed once a second, so a limit of N seconds lets through only about N - 1 seconds
-// without a byte; the first byte, which a loaded machine can delay by hundreds of milliseconds,
-// counts. 2 s leaves a second of margin; with 1 s a late first byte alone ends the transfer.
+// The slow body: one byte every 20 ms for 7 s, three and a half times its stall limit, so it
+// arrives whole only because the limit counts from the last byte, not from the start. The limit
+// of 2 s leaves a loaded machine room to deliver the first byte late.
 constexpr int kSlowBytes = 350;
 constexpr int kSlowStallSeconds = 2;
 
