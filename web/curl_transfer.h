@@ -22,7 +22,7 @@ struct TransferRequest {
   bool hasBody = false;
   std::string userAgent;  // sent when not empty and no line names one
   bool followRedirects = true;
-  std::string proxy;           // empty: a direct connection, whatever the environment
+  std::string proxy;           // empty: the process's proxy (web/process_proxy.h)
   std::string user, password;  // basic authentication when user is not empty
   std::string proxyUser, proxyPassword;
   bool sharedCookieStore = false;  // use the process's in-memory cookie store
@@ -49,8 +49,8 @@ inline constexpr long kMaxRedirects = 10;
 // One HTTP exchange on libcurl, driven step by step from the calling thread (a pooled multi handle,
 // web/curl_share.h, with one easy handle of its own), so callers can wait for the request to go
 // out, for the response headers and for body bytes separately. Only http and https are spoken; a
-// redirect from https to http is refused. The connection is direct unless a proxy is given (proxy
-// variables of the environment are ignored); TLS certificates are verified; nothing is decoded;
+// redirect from https to http is refused. The proxy is the request's own, else the process's
+// (web/process_proxy.h); TLS certificates are verified; nothing is decoded;
 // the path goes out as given. After a 303 the request becomes a GET without body; 307 and 308 keep
 // method and body. libcurl itself decides which response is final: the one whose body it
 // delivers, or the last one when the transfer ends without following it.
