@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
   gallery::InitCurlShare();
   // Options, configuration and the display are settled before QApplication exists: it would abort
   // the process without a display, and help, the version and refusals need none.
-  if (const std::optional<int> status = gallery::PrepareStart(argc, argv)) return *status;
+  gallery::StartSettings settings;
+  if (const std::optional<int> status = gallery::PrepareStart(argc, argv, settings)) return *status;
   // Workers are never waited for: the process ends as soon as the window closes, without
   // running static destructors that a still-running worker might need.
   std::at_quick_exit(gallery::ReleaseGlobals);
