@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 
+#include "app/message_quote.h"
+
 namespace gallery {
 namespace {
 
@@ -14,21 +16,35 @@ std::string_view Trim(std::string_view s) {
   return s.substr(first, s.find_last_not_of(" \t") - first + 1);
 }
 
+struct Key {
+  std::string_view name;
+  std::optional<ConfigValue> ConfigFile::*slot;
+};
+
+constexpr Key kKeys[] = {
+    {"site-root", &ConfigFile::siteRoot},
+    {"picture-root", &ConfigFile::pictureRoot},
+    {"proxy", &ConfigFile::proxy},
+    {"prefetch", &ConfigFile::prefetch},
+    {"connections-per-host", &ConfigFile::connectionsPerHost},
+};
+
 // One "key = value" line into `file`; false with `error` set when the line is not one.
 bool ParseLine(std::string_view line, int number, ConfigRead& read) {
   const std::string where = read.file.path + ":" + std::to_string(number) + ": ";
   const std::size_t equals = line.find('=');
   const std::string_view key = Trim(line.substr(0, equals));
   if (equals == std::string_view::npos || key.empty()) {
-    read.error = where + "expected \"site-root = URL\" or \"picture-root = URL\"";
+    read.error = where + "expected \"key = value\" (known keys: " + KnownConfigKeys() + ")";
     return false;
   }
-  std::optional<ConfigValue>* slot = key == "site-root"      ? &read.file.siteRoot
-                                     : key == "picture-root" ? &read.file.pictureRoot
-                                                             : nullptr;
+  std::optional<ConfigValue>* slot = nullptr;
+  for (const Key& known : kKeys) {
+    if (known.name == key) slot = &(read.file.*known.slot);
+  }
   if (slot == nullptr) {
     read.error =
-        where + "unknown key \"" + std::string(key) + "\" (known keys: site-root, picture-root)";
+        where + "unknown key " + QuoteForMessage(key) + " (known keys: " + KnownConfigKeys() + ")";
     return false;
   }
   if (slot->has_value()) {
@@ -46,6 +62,12 @@ struct FileCloser {
 };
 
 }  // namespace
+
+std::string KnownConfigKeys() {
+  std::string list;
+  for (const Key& key : kKeys) list += (list.empty() ? "" : ", ") + std::string(key.name);
+  return list;
+}
 
 std::string ConfigFilePath(const char* xdgConfigHome, const char* home) {
   std::string folder;

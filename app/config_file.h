@@ -1,7 +1,8 @@
 #pragma once
 
-// The user's configuration file: lines "site-root = URL" and "picture-root = URL", blank lines,
-// and comment lines starting with "#". Read without Qt, so it can be checked before any window.
+// The user's configuration file: lines "key = value" for the keys below, blank lines, and
+// comment lines starting with "#". Read without Qt, so it can be checked before any window. The
+// values are checked where they are used (site_choice.h, settings_choice.h).
 
 #include <optional>
 #include <string>
@@ -17,9 +18,16 @@ struct ConfigValue {
 
 struct ConfigFile {
   std::string path;
-  std::optional<ConfigValue> siteRoot;
-  std::optional<ConfigValue> pictureRoot;
+  std::optional<ConfigValue> siteRoot;            // site-root = URL
+  std::optional<ConfigValue> pictureRoot;         // picture-root = URL
+  std::optional<ConfigValue> proxy;               // proxy = URL | none
+  std::optional<ConfigValue> prefetch;            // prefetch = yes | no
+  std::optional<ConfigValue> connectionsPerHost;  // connections-per-host = 1 … 8
 };
+
+// The keys in the order the messages list them: "site-root, picture-root, proxy, prefetch,
+// connections-per-host".
+[[nodiscard]] std::string KnownConfigKeys();
 
 // The file, or the one-line reason it cannot be used ("PATH:LINE: ..." or "cannot read PATH:
 // ..."). A file that does not exist is an empty ConfigFile, not an error.

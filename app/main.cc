@@ -8,7 +8,6 @@
 #include "app/album_engine.h"
 #include "app/display_check.h"
 #include "app/gallery_window.h"
-#include "app/site.h"
 #include "app/startup.h"
 #include "web/curl_global.h"
 #include "web/curl_share.h"
@@ -20,7 +19,8 @@ int main(int argc, char** argv) {
   gallery::InitCurlShare();
   // Options, configuration and the display are settled before QApplication exists: it would abort
   // the process without a display, and help, the version and refusals need none.
-  if (const std::optional<int> status = gallery::PrepareStart(argc, argv)) return *status;
+  gallery::StartSettings start;
+  if (const std::optional<int> status = gallery::PrepareStart(argc, argv, start)) return *status;
   QApplication app(argc, argv);
   gallery::CloseDisplayProbe();  // Qt is connected now
   QApplication::setApplicationName("gallery-browser");
@@ -29,7 +29,9 @@ int main(int argc, char** argv) {
 
   gallery::GalleryWindow window;
   gallery::EngineSettings settings;
-  settings.site = gallery::Site();
+  settings.site = start.site;
+  settings.prefetch = start.prefetch;
+  settings.connectionsPerHost = start.connectionsPerHost;
   settings.fitWidth = static_cast<int>(184 * window.PixelRatio());
   settings.fitHeight = static_cast<int>(144 * window.PixelRatio());
   gallery::AlbumEngine engine(window, settings,

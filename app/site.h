@@ -2,8 +2,6 @@
 
 // The gallery site the program browses: where its pages are and what marks the values in them.
 
-#include <utility>
-
 #include "text/text.h"
 
 namespace gallery {
@@ -12,12 +10,6 @@ struct GallerySite {
   Text siteRoot;     // scheme and host, no trailing slash: "http://127.0.0.1:8765"
   Text pictureRoot;  // scheme, host and trailing slash of the picture server
 };
-
-// The site the program browses: the build-time one (BuildTimeSite) until replaced.
-[[nodiscard]] GallerySite Site();
-// Replaces the site, before any worker starts (the start-up checks) or between tests.
-void SetSite(GallerySite site);
-inline void SetSiteForTesting(GallerySite site) { SetSite(std::move(site)); }
 
 // The site given when the program was built (GALLERY_SITE_ROOT, GALLERY_PICTURE_ROOT), as
 // written there; start-up checks and normalises it like any other value.
@@ -37,12 +29,5 @@ inline constexpr char kPictureSrcPattern[] = "src=\".*?\"/>";
 [[nodiscard]] Text ListPageUrl(const GallerySite& site, const Text& n);
 // SiteRoot + "/gexing/" + id + ".html".
 [[nodiscard]] Text AlbumPageUrl(const GallerySite& site, const Text& albumId);
-
-// The same for the program's site (Site()).
-[[nodiscard]] Text FirstListPageUrl();
-// SiteRoot + "/gexingqqziyuan/touxiang/index_" + n + ".html". ListPageUrl("2") is page 2.
-[[nodiscard]] Text ListPageUrl(const Text& n);
-// SiteRoot + "/gexing/" + id + ".html".
-[[nodiscard]] Text AlbumPageUrl(const Text& albumId);
 
 }  // namespace gallery

@@ -1,5 +1,6 @@
 #include "app/site_choice.h"
 
+#include "app/message_quote.h"
 #include "app/site_roots.h"
 
 namespace gallery {
@@ -13,7 +14,7 @@ bool Check(const std::string& value, Normalise normalise, const std::string& whe
            std::string& out, std::string& error) {
   RootCheck check = normalise(value);
   if (!check.error.empty()) {
-    error = where + " \"" + value + "\" " + check.error;
+    error = where + " " + QuoteForMessage(value) + " " + check.error;
     return false;
   }
   out = std::move(check.value);

@@ -35,4 +35,6 @@ fi
 line=$(grep -m1 '^gallery-demo-site: site ' "$site_log")
 [[ "$line" =~ site\ ([^,]+),\ pictures\ (.+)$ ]] || { echo "Unexpected: $line"; exit 1; }
 echo "Demo site: ${BASH_REMATCH[1]}, pictures ${BASH_REMATCH[2]}"
-build/release/app/gallery-browser --site-root "${BASH_REMATCH[1]}" --picture-root "${BASH_REMATCH[2]}"
+# The demo site is on this machine: a proxy from the environment would not reach it.
+build/release/app/gallery-browser --site-root "${BASH_REMATCH[1]}" --picture-root "${BASH_REMATCH[2]}" \
+  --proxy none

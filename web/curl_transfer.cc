@@ -7,6 +7,7 @@
 #include "text/char_scan.h"
 #include "web/curl_loop.h"
 #include "web/curl_share.h"
+#include "web/process_proxy.h"
 #include "web/request_parts.h"
 
 namespace gallery {
@@ -77,10 +78,7 @@ bool CurlTransfer::Configure() {
                 static_cast<long>(secure ? CURL_HTTP_VERSION_2TLS : CURL_HTTP_VERSION_1_1)) &&
             Set(easy_, CURLOPT_PIPEWAIT, secure ? 1L : 0L) && Set(easy_, CURLOPT_NOSIGNAL, 1L) &&
             Set(easy_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(r.connectTimeout.count())) &&
-            // An empty proxy text disables proxies; with an empty exception list too, no proxy
-            // variable of the environment is ever read.
-            Set(easy_, CURLOPT_PROXY, r.proxy.c_str()) && Set(easy_, CURLOPT_NOPROXY, "") &&
-            Set(easy_, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+            ApplyProxy(easy_, r.proxy) && Set(easy_, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   const std::string caFile = r.caFile.empty() ? CaFileForTesting() : r.caFile;
   if (ok && !caFile.empty()) ok = Set(easy_, CURLOPT_CAINFO, caFile.c_str());  // libcurl copies it
   // A pooled connection idle for too long is closed, not reused.

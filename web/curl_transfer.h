@@ -27,7 +27,7 @@ struct TransferRequest {
   bool hasBody = false;
   std::string userAgent;  // sent when not empty and no line names one
   bool followRedirects = true;
-  std::string proxy;           // empty: a direct connection, whatever the environment
+  std::string proxy;           // empty: the process's proxy (web/process_proxy.h)
   std::string user, password;  // basic authentication when user is not empty
   std::string proxyUser, proxyPassword;
   bool sharedCookieStore = false;  // use the process's in-memory cookie store
@@ -53,12 +53,12 @@ inline constexpr long kMaxRedirects = 10;
 // One HTTP exchange on libcurl: an easy handle of its own, run by the process's transfer loop
 // (web/curl_loop.h) beside every other transfer, while the calling thread waits for the request
 // to go out, for the response headers and for body bytes separately. Only http and https are
-// spoken; a redirect from https to http is refused. The connection is direct unless a proxy is
-// given (proxy variables of the environment are ignored); TLS certificates are verified; nothing is
-// decoded; the path goes out as given; https speaks HTTP/2 where the server offers it (ALPN),
-// waiting to share a connection that multiplexes, and http speaks HTTP/1.1. After a 303 the request
-// becomes a GET without body; 307 and 308 keep method and body. libcurl itself decides which
-// response is final: the one whose body it delivers, or the last one when the transfer ends without
+// spoken; a redirect from https to http is refused. The proxy is the request's own, else the
+// process's (web/process_proxy.h); TLS certificates are verified; nothing is decoded; the path
+// goes out as given; https speaks HTTP/2 where the server offers it (ALPN), waiting to share a
+// connection that multiplexes, and http speaks HTTP/1.1. After a 303 the request becomes a GET
+// without body; 307 and 308 keep method and body. libcurl itself decides which response is
+// final: the one whose body it delivers, or the last one when the transfer ends without
 // following it.
 class CurlTransfer {
  public:

@@ -23,7 +23,7 @@ struct WinHttpFetchOptions {
   std::optional<bool> disableRedirects = {};
   std::optional<Text> userName = {};  // basic authentication, when both it and password are given
   std::optional<Text> password = {};
-  std::optional<Text> proxy = {};  // "host:port"; empty for a direct connection
+  std::optional<Text> proxy = {};  // "host:port"; empty: the process's proxy (process_proxy.h)
   std::optional<Text> proxyUser = {};
   std::optional<Text> proxyPassword = {};
   std::optional<int> timeoutSeconds = {};  // per phase; 0 or less means 30

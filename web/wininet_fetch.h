@@ -25,7 +25,7 @@ struct WinInetFetchOptions {
   Text* responseHeaders = nullptr;    // out: the raw header block, "Set-Cookie" names normalised
   std::optional<bool> disableRedirects = {};
   Bytes* postBytes = nullptr;      // in/out: the body as Bytes; set from postData when empty
-  std::optional<Text> proxy = {};  // "host:port"; empty for a direct connection
+  std::optional<Text> proxy = {};  // "host:port"; empty: the process's proxy (process_proxy.h)
   bool* bodyWhole = nullptr;       // out: false when the body was cut short or nothing arrived
 };
 

@@ -94,18 +94,35 @@ TEST(ConfigFileTest, ParsesKeysCommentsAndLineEnds) {
   EXPECT_FALSE(ParseConfigText("", "f.conf").file.siteRoot);
 }
 
+TEST(ConfigFileTest, ReadsEveryKey) {
+  const ConfigRead read = ParseConfigText(
+      "proxy = none\nprefetch = no\nconnections-per-host = 2\nsite-root = http://a\n"
+      "picture-root = http://p\n",
+      "f.conf");
+  EXPECT_EQ(read.error, "");
+  ASSERT_TRUE(read.file.proxy && read.file.prefetch && read.file.connectionsPerHost);
+  EXPECT_EQ(read.file.proxy->value, "none");
+  EXPECT_EQ(read.file.prefetch->value, "no");
+  EXPECT_EQ(read.file.connectionsPerHost->value, "2");
+  EXPECT_EQ(read.file.connectionsPerHost->line, 3);
+  EXPECT_EQ(KnownConfigKeys(), "site-root, picture-root, proxy, prefetch, connections-per-host");
+}
+
 TEST(ConfigFileTest, MalformedLinesNameFileAndLine) {
+  const std::string known = " (known keys: " + KnownConfigKeys() + ")";
   struct Case {
     const char* text;
-    const char* error;
+    std::string error;
   } cases[] = {
       {"site-root = http://a\nsite_root = http://b\n",
-       "f.conf:2: unknown key \"site_root\" (known keys: site-root, picture-root)"},
-      {"\nsite-root http://a\n",
-       "f.conf:2: expected \"site-root = URL\" or \"picture-root = URL\""},
-      {"= http://a\n", "f.conf:1: expected \"site-root = URL\" or \"picture-root = URL\""},
+       "f.conf:2: unknown key \"site_root\"" + known},
+      {"\nsite-root http://a\n", "f.conf:2: expected \"key = value\"" + known},
+      {"= http://a\n", "f.conf:1: expected \"key = value\"" + known},
       {"picture-root = http://a/\npicture-root = http://b/\n",
        "f.conf:2: picture-root is already set on line 1"},
+      {"prefetch = yes\nprefetch = no\n", "f.conf:2: prefetch is already set on line 1"},
+      // A key is the user's text too: it is shown escaped.
+      {"\x1b[2Jcolour = blue\n", "f.conf:1: unknown key \"\\x1b[2Jcolour\"" + known},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

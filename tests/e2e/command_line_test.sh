@@ -42,6 +42,8 @@ passed=$((passed + 2))
 no_display="gallery-browser: needs a graphical display (X11 or Wayland) and found none: run it in a desktop session, or set DISPLAY or WAYLAND_DISPLAY"
 not_http="is not an http or https address"
 not_root="must be only a scheme and a host, with an optional port (no path, query or user)"
+not_proxy="is not a proxy address (http://, https://, socks4://, socks4a://, socks5:// or socks5h:// with a host and an optional port) nor none"
+known="(known keys: site-root, picture-root, proxy, prefetch, connections-per-host)"
 
 # Options.           name                status  stderr                                     arguments
 expect "no display"  1 "$no_display"
@@ -54,14 +56,39 @@ expect "empty"       2 "gallery-browser: --picture-root \"\" $not_http" --pictur
 expect "no value"    2 "gallery-browser: Missing value after '--site-root' (see --help)" --site-root
 expect "unknown"     2 "gallery-browser: Unknown option 'site' (see --help)" --site http://g.example
 expect "argument"    2 "gallery-browser: unexpected argument \"http://g.example\" (see --help)" http://g.example
+expect "proxy"       1 "$no_display" --proxy http://127.0.0.1:3128
+expect "no proxy"    1 "$no_display" --proxy none
+expect "bad proxy"   2 "gallery-browser: --proxy \"proxy:3128\" $not_proxy" --proxy proxy:3128
+
+# Qt's own options are left for Qt, or refused by name.
+expect "Qt options"  1 "$no_display" -style fusion --reverse -stylesheet=/dev/null -qwindowtitle t
+expect "Qt no value" 2 "gallery-browser: Missing value after '-style' (see --help)" -style
+expect "Qt = value"  2 "gallery-browser: '-platform' takes its value as the next argument: -platform VALUE (see --help)" -platform=xcb
+expect "not passed"  2 "gallery-browser: Unknown option 'nograb' (see --help)" -nograb
+
+# Values are quoted escaped: a newline or an escape sequence never reaches the terminal as such.
+expect "escapes"     2 "gallery-browser: --site-root \"http://a\\n\\x1b[2Jb\" $not_http" --site-root $'http://a\n\e[2Jb'
 
 # The configuration file.
 printf '# mine\nsite-root = https://g.example\npicture-root = https://p.example/\n' >"$conf"
 expect "good file"   1 "$no_display"
 printf 'site-root = https://g.example\nsite_root = https://g.example\n' >"$conf"
-expect "unknown key" 2 "gallery-browser: $conf:2: unknown key \"site_root\" (known keys: site-root, picture-root)"
+expect "unknown key" 2 "gallery-browser: $conf:2: unknown key \"site_root\" $known"
 printf 'site-root https://g.example\n' >"$conf"
-expect "no ="        2 "gallery-browser: $conf:1: expected \"site-root = URL\" or \"picture-root = URL\""
+expect "no ="        2 "gallery-browser: $conf:1: expected \"key = value\" $known"
+printf 'proxy = none\nprefetch = no\nconnections-per-host = 1\n' >"$conf"
+expect "all keys"    1 "$no_display"
+printf '\n\nproxy = 127.0.0.1:3128\n' >"$conf"
+expect "file proxy"  2 "gallery-browser: $conf:3: proxy \"127.0.0.1:3128\" $not_proxy" --proxy none
+printf 'prefetch = maybe\n' >"$conf"
+expect "prefetch"    2 "gallery-browser: $conf:1: prefetch \"maybe\" must be yes or no"
+for n in 0 9 six; do
+  printf '# tuned\nconnections-per-host = %s\n' "$n" >"$conf"
+  expect "connections $n" 2 "gallery-browser: $conf:2: connections-per-host \"$n\" must be a whole number from 1 to 8"
+done
+# A 100 MB value is refused in one short line.
+{ printf 'site-root = '; head -c $((100 << 20)) /dev/zero | tr '\0' 'a'; printf '\n'; } >"$conf"
+expect "100 MB"      2 "gallery-browser: $conf:1: site-root \"$(printf 'a%.0s' $(seq 200))\"… (104857600 bytes) $not_http"
 printf '\npicture-root = gopher://p.example/\n' >"$conf"
 expect "file value"  2 "gallery-browser: $conf:2: picture-root \"gopher://p.example/\" $not_http"
 # A bad file is refused even when the command line gives both roots.

@@ -6,6 +6,13 @@
 # that site through its configuration file (fresh_home) or its --site-root/--picture-root options
 # ("${site_options[@]}"). Every wait is for a condition, with a deadline.
 
+# The machine's own proxy settings would send the program's requests for the loopback sites
+# elsewhere; a script that wants a proxy sets one. And a refusal at start-up, with stderr going to
+# a file and a display at hand, would wait in a window for a click no script makes; a script that
+# wants that window unsets GALLERY_BROWSER_NO_DIALOG for that run.
+unset http_proxy HTTP_PROXY https_proxy HTTPS_PROXY all_proxy ALL_PROXY no_proxy NO_PROXY
+export GALLERY_BROWSER_NO_DIALOG=1
+
 work=$(mktemp -d)
 pids=()
 app=

@@ -10,6 +10,7 @@
 #include "platform/codepage.h"
 #include "tests/text/gbk.h"
 #include "tools/loopback_server.h"
+#include "web/process_proxy.h"
 #include "web/wininet_fetch.h"
 
 namespace gallery {
@@ -229,12 +230,15 @@ TEST(WinHttpFetchTest, CredentialsProxyAndHead) {
   EXPECT_EQ(status, Text("200 OK"));
 }
 
-TEST(WinHttpFetchTest, ProxyVariablesOfTheEnvironmentAreIgnored) {
+// With the user's "proxy = none", proxy variables of the environment are not read.
+TEST(WinHttpFetchTest, ProxyVariablesAreIgnoredWithoutProxy) {
+  SetProcessProxy({ProcessProxy::Mode::kDirect, ""});
   setenv("http_proxy", "http://127.0.0.1:1", 1);
   setenv("HTTP_PROXY", "http://127.0.0.1:1", 1);
   const Text page = WinHttpFetch(Url("/page"));
   unsetenv("http_proxy");
   unsetenv("HTTP_PROXY");
+  SetProcessProxy({});
   EXPECT_EQ(page, Text("<html>hello</html>"));
 
   // Nor does an exception list of the environment send a named proxy's requests direct.
