@@ -1,6 +1,8 @@
 #include "web/winhttp_fetch.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/codepage.h"
@@ -81,6 +83,16 @@ Text HeaderBlock(const WinHttpFetchOptions& o) {
     block += Text("Cookie: ") + cookies + "\r\n";
   }
   return block;
+}
+
+// The body with each zero byte read as "?", the way the charset conversion reads a byte it
+// cannot decode; nullopt when it has none. Text ends at a zero byte, so one zero early in a page
+// would hide all of it.
+std::optional<Bytes> ZeroBytesAsQuestionMarks(const Bytes& body) {
+  if (body.view().find('\0') == std::string_view::npos) return std::nullopt;
+  std::string bytes = body.str();
+  std::replace(bytes.begin(), bytes.end(), '\0', '?');
+  return Bytes(std::move(bytes));
 }
 
 class PageFetch {
@@ -253,7 +265,9 @@ void PageFetch::ProcessResponse() {
   TakeResponseLines(headers);
 
   if (o_.responseBody) *o_.responseBody = body_;
-  page_ = DecodePageText(body_, ToText(body_));
+  const std::optional<Bytes> withoutZeros = ZeroBytesAsQuestionMarks(body_);
+  const Bytes& readable = withoutZeros ? *withoutZeros : body_;
+  page_ = DecodePageText(readable, ToText(readable));
 }
 
 // The value a Set-Cookie line carries (step 19's cut).

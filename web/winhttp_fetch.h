@@ -36,8 +36,9 @@ struct WinHttpFetchOptions {
 // StatusMessage(713) is "713 读取数据失败!".
 [[nodiscard]] Text StatusMessage(int code);
 
-// Fetches url and returns the page as GBK Text (after the charset conversion of DecodePageText);
-// empty on every failure but a failed read (713), which keeps what arrived. Never throws.
+// Fetches url and returns the page as GBK Text (after the charset conversion of DecodePageText,
+// each zero byte of the body read as "?"); empty on every failure but a failed read (713), which
+// keeps what arrived. Never throws.
 // Lets pending window events run at fixed points (after each response header line, and once per
 // step reached while it unwinds), so a window thread stays responsive.
 // WinHttpFetch("http://example.test/list.html") is the page.

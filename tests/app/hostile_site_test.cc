@@ -68,5 +68,38 @@ TEST_F(HostileSiteTest, HostilePicturesAreKeptButNotDecoded) {
   EXPECT_TRUE(DecodePicture(controls_.GetPicture(3).view(), 184, 144).empty());
 }
 
+// A zero byte early in a page must not hide the rest of it, whatever charset the page declares:
+// the album list still fills and the album still shows.
+TEST_F(HostileSiteTest, ZeroByteInAPageDoesNotCutIt) {
+  struct Case {
+    const char* name;
+    const char* charset;  // declared in the page's <meta>
+  } cases[] = {{"GBK page", "gb2312"}, {"UTF-8 page", "utf-8"}, {"windows-1252 page", "latin1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetGlobalsForTesting();
+    HeadlessControls controls;
+    const std::string meta = std::string("<meta charset=\"") + c.charset + "\">";
+    const auto withZero = [&meta](std::string page) {
+      page.replace(page.find("<html>"), 6, std::string("<html>\0", 7));
+      const std::size_t old = page.find("<meta charset=\"gb2312\">");
+      if (old != std::string::npos) page.replace(old, 23, meta);
+      return page;
+    };
+    site_.Put("/gexingqqziyuan/touxiang/", withZero(TestSite::ListPage({"501", "502", "503"})));
+    site_.PutAlbum("501", 4);
+    site_.Put("/gexing/501.html", withZero("<html><head>" + meta + "</head><body>\r\n" +
+                                           TestSite::AlbumPage({site_.PictureUrl("501-1.jpg"),
+                                                                site_.PictureUrl("501-2.jpg"),
+                                                                site_.PictureUrl("501-3.jpg")})));
+    LoadStartupAlbum(controls);
+    LoadAlbumIndex(controls);
+    EXPECT_EQ(controls.ComboItems(), (std::vector<Text>{"501", "502", "503"}));
+    EXPECT_EQ(controls.GetPicture(2), Bytes(std::string("picture 501-2")));
+    EXPECT_EQ(controls.GetPicture(3), Bytes(std::string("picture 501-3")));
+    EXPECT_EQ(site_.Count("/gexing/.html"), 0);
+  }
+}
+
 }  // namespace
 }  // namespace gallery

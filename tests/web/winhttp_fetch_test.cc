@@ -166,7 +166,9 @@ TEST(WinHttpFetchTest, BodiesAsTheyCome) {
   EXPECT_EQ(WinHttpFetch(Url("/missing"), {.status = &status}), Text("no such page"));
   EXPECT_EQ(status, Text("404 Not Found"));
   Bytes body;
-  EXPECT_EQ(WinHttpFetch(Url("/zero"), {.responseBody = &body}), Text("ab"));
+  // A zero byte reads as "?", as a byte the page's charset cannot read would: it does not end
+  // the page.
+  EXPECT_EQ(WinHttpFetch(Url("/zero"), {.responseBody = &body}), Text("ab?cd"));
   EXPECT_EQ(body, Bytes(std::string("ab\0cd", 5)));
   EXPECT_EQ(WinHttpFetch(Url("/utf8")), Text("<meta charset=\"utf-8\">") + G("<p>你好</p>"));
 }
