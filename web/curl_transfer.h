@@ -13,6 +13,13 @@
 
 namespace gallery {
 
+// Bodies beyond this size count as a failed transfer, so a hostile server cannot exhaust memory;
+// so do header blocks beyond kMaxHeaderBytes.
+inline constexpr std::size_t kMaxBodyBytes = 64u << 20;
+inline constexpr std::size_t kMaxHeaderBytes = 1u << 20;
+// A chain of redirects longer than this fails.
+inline constexpr long kMaxRedirects = 10;
+
 // What one HTTP exchange asks of libcurl.
 struct TransferRequest {
   std::string url;                       // "http://host:port/path" or https (see ComposeUrl)
@@ -20,6 +27,8 @@ struct TransferRequest {
   std::vector<std::string> headerLines;  // "Name: value", sent in this order
   std::string body;                      // sent when hasBody
   bool hasBody = false;
+  // A response body beyond this many bytes fails the transfer; the bytes up to it are delivered.
+  std::size_t maxBodyBytes = kMaxBodyBytes;
   std::string userAgent;  // sent when not empty and no line names one
   bool followRedirects = true;
   std::string proxy;           // empty: a direct connection, whatever the environment
@@ -38,13 +47,6 @@ struct TransferRequest {
   // takes.
   std::chrono::milliseconds stallTimeout{30000};
 };
-
-// Bodies beyond this size count as a failed transfer, so a hostile server cannot exhaust memory;
-// so do header blocks beyond kMaxHeaderBytes.
-inline constexpr std::size_t kMaxBodyBytes = 64u << 20;
-inline constexpr std::size_t kMaxHeaderBytes = 1u << 20;
-// A chain of redirects longer than this fails.
-inline constexpr long kMaxRedirects = 10;
 
 // One HTTP exchange on libcurl, driven step by step from the calling thread (a pooled multi handle,
 // web/curl_share.h, with one easy handle of its own), so callers can wait for the request to go

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/free_memory.h"
 #include "text/gbk_literal.h"
 #include "text/regex_matcher.h"
 #include "text/text_ops.h"
@@ -54,8 +55,10 @@ Text StatusMessage(int code) {
 
 namespace {
 
-// A page larger than this is read no further, and the read counts as failed.
+// The most one read of the body asks for.
 constexpr std::size_t kReadChunkMax = 1u << 20;
+// Real pages stay below this; after a body this long the fetch hands the memory it took back.
+constexpr std::size_t kLargeBodyBytes = 2u << 20;
 
 // The steps whose completion or failure lets pending events run while the fetch unwinds, in the
 // order they run then.
@@ -131,6 +134,8 @@ class PageFetch {
   HttpHandle request_ = 0;
   bool stopped_ = false;
   bool readFailed_ = false;
+  bool tooLong_ = false;    // the body went beyond kMaxPageBytes
+  bool largeBody_ = false;  // the body reached kLargeBodyBytes
   std::vector<int> reached_;
   Bytes body_;
   Text page_;
@@ -147,6 +152,10 @@ Text PageFetch::Run() {
     ProcessResponse();
   }
   CloseAll();
+  // The page-sized buffers (the transfer's, the body read) are freed by now, but the allocator
+  // would keep that much memory for the rest of the run.
+  body_ = Bytes();
+  if (largeBody_) platform::ReturnFreeMemory();
   if (stopped_) return Text();
   for (int step : kUnwindOrder) {
     if (std::find(reached_.begin(), reached_.end(), step) != reached_.end()) ProcessEvents();
@@ -234,8 +243,13 @@ void PageFetch::ReadBody() {
     const bool ok =
         s_.ReadData(request_, body.data() + before, static_cast<std::uint32_t>(chunk), &read);
     body.resize(before + std::min<std::size_t>(ok ? read : 0, chunk));
-    if (!ok || body.size() > kMaxBodyBytes) {
-      body.resize(std::min(body.size(), kMaxBodyBytes));
+    largeBody_ = largeBody_ || body.size() >= kLargeBodyBytes;
+    if (body.size() > kMaxPageBytes) {
+      // No page is that long: nothing of it is kept, and its memory goes back at once.
+      tooLong_ = true;
+      std::string().swap(body);
+    }
+    if (!ok || tooLong_) {
       readFailed_ = true;
       SetStatus(713);
       break;
@@ -265,6 +279,7 @@ void PageFetch::ProcessResponse() {
   TakeResponseLines(headers);
 
   if (o_.responseBody) *o_.responseBody = body_;
+  if (tooLong_) return;
   const std::optional<Bytes> withoutZeros = ZeroBytesAsQuestionMarks(body_);
   const Bytes& readable = withoutZeros ? *withoutZeros : body_;
   page_ = DecodePageText(readable, ToText(readable));

@@ -38,7 +38,8 @@ struct WinHttpFetchOptions {
 
 // Fetches url and returns the page as GBK Text (after the charset conversion of DecodePageText,
 // each zero byte of the body read as "?"); empty on every failure but a failed read (713), which
-// keeps what arrived. Never throws.
+// keeps what arrived. A body longer than kMaxPageBytes is a failed read that keeps nothing: the
+// page is empty and no more than one byte beyond the limit is read. Never throws.
 // Lets pending window events run at fixed points (after each response header line, and once per
 // step reached while it unwinds), so a window thread stays responsive.
 // WinHttpFetch("http://example.test/list.html") is the page.

@@ -2,6 +2,12 @@
 // bounded and the boxes in a sound state.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <thread>
 
 #include "app/album_display.h"
 #include "app/album_index.h"
@@ -10,6 +16,7 @@
 #include "app/picture_decoder.h"
 #include "tests/app/picture_fixtures.h"
 #include "tests/app/test_site.h"
+#include "web/winhttp_service.h"
 
 namespace gallery {
 namespace {
@@ -99,6 +106,91 @@ TEST_F(HostileSiteTest, ZeroByteInAPageDoesNotCutIt) {
     EXPECT_EQ(controls.GetPicture(3), Bytes(std::string("picture 501-3")));
     EXPECT_EQ(site_.Count("/gexing/.html"), 0);
   }
+}
+
+// The process's resident memory, in bytes.
+std::size_t ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  std::size_t pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// A site whose first list page is `bytes` long, served from a child process, so that the memory
+// this process holds is the fetching side's alone. Every other address answers 404.
+class ListPageSiteProcess {
+ public:
+  explicit ListPageSiteProcess(std::size_t bytes) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) Serve(bytes, fds[1]);
+    if (pid_ < 0 || read(fds[0], &port_, sizeof port_) != sizeof port_) port_ = 0;
+    close(fds[0]);
+    close(fds[1]);
+  }
+  ~ListPageSiteProcess() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  ListPageSiteProcess(const ListPageSiteProcess&) = delete;
+  ListPageSiteProcess& operator=(const ListPageSiteProcess&) = delete;
+
+  [[nodiscard]] std::string Root() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  [[nodiscard]] int port() const { return port_; }
+
+ private:
+  [[noreturn]] static void Serve(std::size_t bytes, int portPipe) {
+    std::string page = "<html><head><meta charset=\"gb2312\"></head><body><ul>\r\n";
+    for (int id = 1; page.size() < bytes; ++id) {
+      page += "<li> <a href=\"/gexing/" + std::to_string(id) + ".html\" title=\"x\">x</a></li>\r\n";
+    }
+    LoopbackServer server([&page](const RecordedRequest& r) {
+      if (r.target == "/gexingqqziyuan/touxiang/") return MakeReply("200 OK", {}, page);
+      return MakeReply("404 Not Found", {}, "missing");
+    });
+    const int port = server.port();
+    if (write(portPipe, &port, sizeof port) != sizeof port) _exit(1);
+    for (;;) pause();
+  }
+
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
+// A list page far longer than any real one is a failed fetch: nothing of it reaches the album
+// list, the page stays due, and the memory it took goes back (a 60 MB page once kept hundreds of
+// MB for as long as the program ran).
+TEST(OverlongPageTest, ListPageIsAFailedFetchAndLeavesNoMemoryBehind) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers' allocators hold on to freed memory on purpose";
+#endif
+  ResetGlobalsForTesting();
+  ListPageSiteProcess site(60u << 20);
+  ASSERT_NE(site.port(), 0);
+  SetSiteForTesting({Text(site.Root()), Text(site.Root() + "/pics/")});
+  // An ordinary start first (a 404 page), so that what the fetchers, their threads and libcurl
+  // keep anyway is counted before the measurement.
+  const auto start = [] {
+    HeadlessControls controls;
+    std::thread startup([&controls] { LoadStartupAlbum(controls); });
+    std::thread index([&controls] { LoadAlbumIndex(controls); });
+    startup.join();
+    index.join();
+    return controls.ComboItems();
+  };
+  SetSiteForTesting({Text(site.Root() + "/elsewhere"), Text(site.Root() + "/pics/")});
+  start();
+  ResetGlobalsForTesting();
+  SetSiteForTesting({Text(site.Root()), Text(site.Root() + "/pics/")});
+  const std::size_t before = ResidentBytes();
+
+  EXPECT_TRUE(start().empty());
+  EXPECT_TRUE(FirstListPageDue());
+  EXPECT_EQ(ListPageText(), Text());
+  // Well below the page cap itself: keeping any page-sized buffer would show.
+  EXPECT_LT(ResidentBytes(), before + kMaxPageBytes / 4);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <string>
 #include <vector>
@@ -256,18 +257,36 @@ TEST(WinHttpFetchTest, ProxyVariablesOfTheEnvironmentAreIgnored) {
   EXPECT_TRUE(reached("http://gallery.invalid/echo?raw"));
 }
 
-// A body beyond the cap is a failed read, so a hostile server cannot make the fetch hold
-// unbounded memory.
-TEST(WinHttpFetchTest, OversizedBodyIsAFailedRead) {
-  LoopbackServer huge([](const RecordedRequest&) {
-    return Reply{
-        "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string((64u << 20) + 4096, 'x'), 0};
+// No page is longer than kMaxPageBytes: a longer body is a failed read that keeps nothing, so a
+// hostile server cannot make the program hold its memory. The picture fetcher has a cap of its
+// own, well above it.
+TEST(WinHttpFetchTest, BodyBeyondThePageCapIsAFailedReadThatKeepsNothing) {
+  std::atomic<std::size_t> size = 0;
+  LoopbackServer server([&size](const RecordedRequest&) {
+    return MakeReply("200 OK", {}, std::string(size.load(), 'x'));
   });
-  Text status;
-  Bytes body;
-  WinHttpFetch(Text(huge.Url("/")), {.status = &status, .responseBody = &body});
-  EXPECT_EQ(status, StatusMessage(713));  // cut at the cap, and the caller can tell
-  EXPECT_LE(body.size(), 64u << 20);
+  struct Case {
+    const char* name;
+    std::size_t size;
+    const char* status;  // its code
+    bool whole;
+  } cases[] = {
+      {"at the cap", kMaxPageBytes, "200", true},
+      {"one byte beyond", kMaxPageBytes + 1, "713", false},
+      {"six times the cap", 6 * kMaxPageBytes, "713", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    size = c.size;
+    Text status;
+    Bytes body;
+    const Text page =
+        WinHttpFetch(Text(server.Url("/")), {.status = &status, .responseBody = &body});
+    EXPECT_EQ(status.view().substr(0, 3), c.status);
+    EXPECT_EQ(page.str().size(), c.whole ? c.size : 0u);
+    EXPECT_EQ(body.size(), c.whole ? c.size : 0u);
+    EXPECT_EQ(WinInetFetch(Text(server.Url("/"))).size(), c.size);
+  }
 }
 
 }  // namespace
