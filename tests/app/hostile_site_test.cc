@@ -17,6 +17,7 @@
 #include "tests/app/picture_fixtures.h"
 #include "tests/app/test_site.h"
 #include "web/winhttp_service.h"
+#include "web/wininet_fetch.h"
 
 namespace gallery {
 namespace {
@@ -106,6 +107,36 @@ TEST_F(HostileSiteTest, ZeroByteInAPageDoesNotCutIt) {
     EXPECT_EQ(controls.GetPicture(3), Bytes(std::string("picture 501-3")));
     EXPECT_EQ(site_.Count("/gexing/.html"), 0);
   }
+}
+
+// A page can name any host in its sources; only the picture server is ever asked. Sources that
+// hold the picture root in the query of another host (127.0.0.2, a second server of its own) are
+// foreign, and a source on the picture server that names that host in its query goes to the
+// picture server.
+TEST_F(HostileSiteTest, OtherHostNamedInASourceIsNeverAsked) {
+  LoopbackServer other([](const RecordedRequest&) { return MakeReply("200 OK", {}, "stolen"); }, 0,
+                       "127.0.0.2");
+  ASSERT_NE(other.port(), 0);
+  const std::string root = site_.PictureUrl("");
+  const std::string third = "/pics/a-3.jpg?next=" + other.Url("/steal");
+  site_.Put(third, "picture a-3");
+  site_.Put("/gexing/hostile.html", TestSite::AlbumPage({
+                                        site_.PictureUrl("a-1.jpg"),
+                                        other.Url("/steal?u=" + root + "a-2.jpg"),
+                                        site_.PictureUrl(third.substr(6)),
+                                        other.Url("/" + root + "a-4.jpg"),
+                                    }));
+  for (const bool stopAtForeign : {false, true}) {
+    SCOPED_TRACE(stopAtForeign ? "stopping at foreign sources" : "skipping them");
+    HeadlessControls controls;
+    ShowAlbum(controls, "hostile", stopAtForeign);
+    EXPECT_EQ(controls.PicturesSet(), stopAtForeign ? 0 : 1);
+    EXPECT_EQ(controls.GetPicture(3), stopAtForeign ? Bytes() : Bytes(std::string("picture a-3")));
+  }
+  EXPECT_TRUE(other.requests().empty());
+  // The second host is there to be asked: a direct request reaches it.
+  EXPECT_EQ(WinInetFetch(Text(other.Url("/direct"))), Bytes(std::string("stolen")));
+  EXPECT_EQ(other.requests().size(), 1u);
 }
 
 // The process's resident memory, in bytes.
