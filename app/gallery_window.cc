@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -51,6 +52,8 @@ QString SaveMessage(const SaveOutcome& outcome, const QString& path) {
   switch (outcome.kind) {
     case SaveOutcome::Kind::kSaved:
       return QString::fromUtf8("已存到桌面\n") + QFileInfo(path).fileName();
+    case SaveOutcome::Kind::kNothingToSave:
+      return QString::fromUtf8("未能保存:\n没有图片");
     case SaveOutcome::Kind::kNoFolder:
       return QString::fromUtf8("未能保存:\n无法使用桌面");
     case SaveOutcome::Kind::kWriteFailed:
@@ -134,7 +137,7 @@ void GalleryWindow::RunDownloadingHandler(void (*handler)(Controls&)) {
 
 void GalleryWindow::SaveAndTell(int box) {
   const SaveOutcome outcome = SavePicture(*this, box);
-  const QString path = ToQString(outcome.path);
+  const QString path = QFile::decodeName(QByteArray::fromStdString(outcome.path));
   ShowLabelMessage(SaveMessage(outcome, path), path);
 }
 

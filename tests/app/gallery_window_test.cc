@@ -133,18 +133,20 @@ TEST_F(GalleryWindowTest, ComboOperationsClampAndKeepTheSelection) {
   EXPECT_EQ(window.GetComboText(), notGbk);
 }
 
+// The desktop folder's name is one GBK cannot hold; the tool tip shows it all the same.
 TEST_F(GalleryWindowTest, PressOnABoxSavesItsBytesAndSaysWhere) {
   testing::ScopedTempDir home;
   testing::ScopedEnv homeEnv("HOME", home.path());
-  testing::ScopedEnv configEnv("XDG_CONFIG_HOME", std::nullopt);
-  std::filesystem::create_directories(home.path() + "/Desktop");
+  testing::ScopedEnv configEnv("XDG_CONFIG_HOME", home.path());
+  testing::WriteFile(home.path() + "/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/바탕화면\"\n");
+  const std::string desktop = home.path() + "/바탕화면";
   GalleryWindow window;
   const Bytes bytes(std::string("not a picture\0but kept", 22));
   window.SetPicture(9, bytes);
   EXPECT_EQ(window.GetPicture(9), bytes);
   QTest::mouseClick(window.findChild<PictureBox*>("图片框9"), Qt::LeftButton);
   std::vector<std::string> saved, names;
-  for (const auto& e : std::filesystem::directory_iterator(home.path() + "/Desktop")) {
+  for (const auto& e : std::filesystem::directory_iterator(desktop)) {
     saved.push_back(testing::ReadFile(e.path().string()));
     names.push_back(e.path().filename().string());
   }
@@ -152,7 +154,7 @@ TEST_F(GalleryWindowTest, PressOnABoxSavesItsBytesAndSaysWhere) {
   // The label tells where the picture went, then invites the next press again.
   auto* label = window.findChild<QLabel*>("标签1");
   EXPECT_EQ(label->text().toStdString(), "已存到桌面\n" + names[0]);
-  EXPECT_EQ(label->toolTip().toStdString(), home.path() + "/Desktop/" + names[0]);
+  EXPECT_EQ(label->toolTip().toStdString(), desktop + "/" + names[0]);
   EXPECT_EQ(label->geometry(), QRect(408, 512, 96, 40));
   EXPECT_TRUE(
       QTest::qWaitFor([&] { return label->text() == QString::fromUtf8("单击图片下载"); }, 20000));
@@ -164,11 +166,13 @@ TEST_F(GalleryWindowTest, PressThatCannotSaveSaysWhy) {
     const char* name;
     const char* userDirs;
     bool noFileGrowth;
+    std::string picture;
     const char* want;
   } cases[] = {
-      {"folder name not in GBK", "XDG_DESKTOP_DIR=\"$HOME/바탕 화면\"\n", false,
-       "未能保存:\n无法使用桌面"},
-      {"write fails", "", true, "未能保存:\n无法写入桌面"},
+      {"box without a picture", "", false, "", "未能保存:\n没有图片"},
+      {"desktop below a file", "XDG_DESKTOP_DIR=\"$HOME/user-dirs.dirs/Desktop\"\n", false,
+       "picture", "未能保存:\n无法使用桌面"},
+      {"write fails", "", true, "picture", "未能保存:\n无法写入桌面"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -177,7 +181,7 @@ TEST_F(GalleryWindowTest, PressThatCannotSaveSaysWhy) {
     testing::ScopedEnv configEnv("XDG_CONFIG_HOME", home.path());
     testing::WriteFile(home.path() + "/user-dirs.dirs", c.userDirs);
     GalleryWindow window;
-    window.SetPicture(2, Bytes(std::string("picture")));
+    if (!c.picture.empty()) window.SetPicture(2, Bytes(c.picture));
     {
       std::optional<testing::ScopedNoFileGrowth> limit;
       if (c.noFileGrowth) limit.emplace();
