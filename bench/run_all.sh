@@ -21,4 +21,6 @@ python3 bench/ratios.py "$bin/album_benchmark" BM_ShowAlbum=BM_ShowAlbumBaseline
   BM_ShowAlbumHttps20ms=BM_NewConnectionEachHttps20ms \
   BM_ShowAlbumHttps20ms=BM_OneConnectionHttps20ms \
   BM_ShowAlbumHttps20ms=BM_ModelFloorHttps20ms
+# A 4 MB picture saved whole or not at all (fsync of file and folder) against a plain write.
+python3 bench/ratios.py "$bin/saving_benchmark" BM_SavePicture=BM_SaveBaselinePlainWrite
 "$bin/album_benchmark" --benchmark_filter=BM_DecodeAlbumOf12MpJpegs 2>/dev/null | grep -o 'peak_rss_mb=[0-9.]*[a-zA-Z]*'
