@@ -46,7 +46,7 @@ struct SaveOutcome {
 [[nodiscard]] SaveOutcome SavePictureBytes(const Bytes& content);
 
 // SavePictureBytes of the bytes of picture box `box`. The outcome says which file was written or
-// why none was, for the caller to tell the user.
+// why none was, for the caller to tell the user. SavePicture(window, 7) saves box 7's picture.
 [[nodiscard]] SaveOutcome SavePicture(Controls& controls, int box);
 
 // Removes from folder the temporary files of saves cut short (".<number><extension>.part" as
