@@ -44,6 +44,8 @@ auto AlbumEngine::Later(Fn fn) {
 // ---- Start-up, the list pages and the drop-down ----
 
 void AlbumEngine::HandleWindowCreated() {
+  // What saves cut short by a crash or a kill left in the desktop folder goes, off this thread.
+  (void)pool_.Submit([] { (void)SweepStalePartFiles(DesktopFolder()); });
   controls_.SetButtonDisabled(Button::kPrevious, true);
   controls_.SetStatus(GbkLiteral("正在打开相册列表…"));
   RequestListPage(true);

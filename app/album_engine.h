@@ -54,8 +54,8 @@ class AlbumEngine {
   AlbumEngine(const AlbumEngine&) = delete;
   AlbumEngine& operator=(const AlbumEngine&) = delete;
 
-  // Once, when the window exists: greys out "上一页" and loads the first list page and its first
-  // album.
+  // Once, when the window exists: greys out "上一页", loads the first list page and its first
+  // album, and sweeps the desktop folder of old unfinished saves.
   void HandleWindowCreated();
   // On every activation of the window: an index run over the list page stored last.
   void HandleWindowActivated();

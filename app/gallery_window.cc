@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -32,6 +33,8 @@ QString SaveMessage(const SaveOutcome& outcome, const QString& path) {
   switch (outcome.kind) {
     case SaveOutcome::Kind::kSaved:
       return QString::fromUtf8("已存到桌面\n") + QFileInfo(path).fileName();
+    case SaveOutcome::Kind::kNothingToSave:
+      return QString::fromUtf8("未能保存:\n没有图片");
     case SaveOutcome::Kind::kNoFolder:
       return QString::fromUtf8("未能保存:\n无法使用桌面");
     case SaveOutcome::Kind::kWriteFailed:
@@ -127,16 +130,16 @@ void GalleryWindow::Post(std::function<void()> fn) {
 // The bytes the box shows at the moment of the press are saved, whatever arrives meanwhile.
 void GalleryWindow::SaveAndTell(int box) {
   const Bytes bytes = boxes_[box]->bytes();
-  if (bytes.empty()) {
-    ShowLabelMessage(QString::fromUtf8("未能保存:\n这里没有图片"), QString());
+  if (!engine_) {  // a window on its own saves here
+    TellSaved(SavePictureBytes(bytes));
     return;
   }
-  if (!engine_) return;
   engine_->SaveInBackground(bytes, [this](SaveOutcome outcome) { TellSaved(outcome); });
 }
 
 void GalleryWindow::TellSaved(const SaveOutcome& outcome) {
-  const QString path = FromGbk(outcome.path);
+  // The path as the file system has it: a folder name need not be GBK, nor even UTF-8.
+  const QString path = QFile::decodeName(QByteArray::fromStdString(outcome.path));
   ShowLabelMessage(SaveMessage(outcome, path), path);
 }
 

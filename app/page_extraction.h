@@ -15,8 +15,11 @@ struct BoxPicture {
 };
 
 // The pictures of an album page in source order: source n (2 … 18) on the picture server goes to
-// box n. A source off the picture server (pictureRoot nowhere in its address) ends the list when
-// stopAtForeign is true and is skipped otherwise.
+// box n. A source is on the picture server when its address begins with pictureRoot (scheme,
+// host, port and "/", letter case significant); any other source, one that holds the root only
+// further on included, is foreign: it ends the list when stopAtForeign is true and is skipped
+// otherwise. With the root "http://p.example/", "http://p.example/1.jpg" is on the server and
+// "http://q.example/?u=http://p.example/" is foreign.
 [[nodiscard]] std::vector<BoxPicture> AlbumPictures(const Text& page, const Text& pictureRoot,
                                                     bool stopAtForeign);
 

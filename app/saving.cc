@@ -1,36 +1,88 @@
 #include "app/saving.h"
 
-#include "text/text_ops.h"
+#include <charconv>
+#include <chrono>
+
+#include "platform/file_write.h"
+#include "platform/part_file.h"
+#include "platform/user_dirs.h"
+#include "text/files.h"
+#include "text/random.h"
 
 namespace gallery {
 namespace {
 
 constexpr int kNameCount = 32768;
+// A save takes seconds at most; a temporary file this old belongs to none that is under way.
+constexpr std::chrono::hours kStalePartAge{24};
+
+std::string FileName(int number, std::string_view extension) {
+  return std::to_string(number) + std::string(extension);
+}
+
+// A name SavePictureBytes gives: a number from 0 to 32767 without leading zeros, and one of the
+// picture extensions.
+bool IsSavedName(std::string_view name) {
+  for (std::string_view extension : {".jpg", ".png", ".gif"}) {
+    if (!name.ends_with(extension)) continue;
+    const std::string_view digits = name.substr(0, name.size() - extension.size());
+    if (digits.empty() || digits.size() > 5 || (digits.size() > 1 && digits.front() == '0') ||
+        digits.find_first_not_of("0123456789") != std::string_view::npos) {
+      return false;
+    }
+    int number = kNameCount;
+    std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    return number < kNameCount;
+  }
+  return false;
+}
 
 }  // namespace
+
+std::string DesktopFolder() { return platform::UserFolder(kFolderDesktop); }
+
+std::string_view PictureExtension(const Bytes& content) {
+  const std::string_view bytes = content.view();
+  if (bytes.starts_with("\x89PNG\r\n\x1A\n")) return ".png";
+  if (bytes.starts_with("GIF87a") || bytes.starts_with("GIF89a")) return ".gif";
+  return ".jpg";
+}
+
+SaveOutcome SavePictureBytes(const Bytes& content) {
+  if (content.empty()) return {SaveOutcome::Kind::kNothingToSave, {}};
+  const std::string folder = DesktopFolder();
+  // An empty folder would make the name relative to the working directory: never write there.
+  if (folder.empty() || !platform::CreateFolders(folder)) {
+    return {SaveOutcome::Kind::kNoFolder, folder};
+  }
+  SetRandomSeed();
+  const int drawn = RandomNumber(1215752192, -727379969);
+  const std::string_view extension = PictureExtension(content);
+  platform::PartFile file(folder);
+  bool written = false;
+  for (int step = 0; step < kNameCount; ++step) {
+    const std::string name = FileName((drawn + step) % kNameCount, extension);
+    // The content is written once, under the first number whose temporary name is free; each
+    // later number only costs a rename attempt.
+    if (!written) {
+      const platform::PartResult result = file.Write(name, content.view());
+      if (result == platform::PartResult::kExists) continue;
+      if (result == platform::PartResult::kFailed) return {SaveOutcome::Kind::kWriteFailed, folder};
+      written = true;
+    }
+    const platform::PartResult result = file.Publish(name);
+    if (result == platform::PartResult::kDone) return {SaveOutcome::Kind::kSaved, folder + name};
+    if (result == platform::PartResult::kFailed) return {SaveOutcome::Kind::kWriteFailed, folder};
+  }
+  return {SaveOutcome::Kind::kNoFreeName, folder};
+}
 
 SaveOutcome SavePicture(Controls& controls, int box) {
   return SavePictureBytes(controls.GetPicture(box));
 }
 
-SaveOutcome SavePictureBytes(const Bytes& content) {
-  SetRandomSeed();
-  const Text folder = SpecialFolderPath(kFolderDesktop);
-  // An empty folder would make the name relative to the working directory: never write there.
-  if (folder.empty() || !CreateFolderPath(folder)) return {SaveOutcome::Kind::kNoFolder, folder};
-  const int drawn = RandomNumber(1215752192, -727379969);
-  for (int step = 0; step < kNameCount; ++step) {
-    const Text name = folder + ToText((drawn + step) % kNameCount) + ".jpg";
-    switch (WriteBytesToNewFile(name, {content})) {
-      case NewFileResult::kCreated:
-        return {SaveOutcome::Kind::kSaved, name};
-      case NewFileResult::kFailed:
-        return {SaveOutcome::Kind::kWriteFailed, folder};
-      case NewFileResult::kExists:
-        break;
-    }
-  }
-  return {SaveOutcome::Kind::kNoFreeName, folder};
+int SweepStalePartFiles(const std::string& folder) {
+  return platform::RemoveStalePartFiles(folder, kStalePartAge, IsSavedName);
 }
 
 }  // namespace gallery

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "app/controls.h"
 #include "text/text.h"
 
@@ -8,24 +11,48 @@ namespace gallery {
 // What became of one press on a picture.
 struct SaveOutcome {
   enum class Kind {
-    kSaved,        // written whole to `path`
-    kNoFolder,     // the desktop folder cannot be named in GBK or cannot be made
-    kWriteFailed,  // the file could not be written (read-only folder, full disk, ...)
-    kNoFreeName,   // all 32768 names are taken in the folder
+    kSaved,          // written whole to `path`
+    kNothingToSave,  // the box holds no picture (no bytes): nothing was written
+    kNoFolder,       // the desktop folder cannot be made (a file of that name, no access, ...)
+    kWriteFailed,    // the file could not be written (read-only folder, full disk, ...)
+    kNoFreeName,     // all 32768 names are taken in the folder
   };
   Kind kind = Kind::kNoFolder;
-  Text path;  // the file written for kSaved; otherwise the desktop folder, empty when unnamed
+  // The file written for kSaved; otherwise the desktop folder (empty for kNothingToSave). Bytes
+  // as the file system has them, not necessarily UTF-8 and never GBK: show them with
+  // QFile::decodeName.
+  std::string path;
 };
 
-// Saves the bytes of picture box `box`, unchanged, to a new file in the desktop folder
-// (XDG_DESKTOP_DIR, else ~/Desktop; made with its parents when missing) named by a random number
-// from 0 to 32767 and ".jpg". An existing file is never replaced: when the drawn name is taken,
-// the next free number counting up (after 32767, from 0) is used. Nothing is ever written
-// anywhere but the desktop folder, and a failed save leaves no file behind. The outcome says
-// which file was written or why none was, for the caller to tell the user.
+// The desktop folder as bytes, ending in "/": XDG_DESKTOP_DIR of the user's user-dirs.dirs, else
+// ~/Desktop. Any name the system can hold, including ones GBK cannot and ones that are not valid
+// UTF-8. The folder may not exist yet. DesktopFolder() is e.g. "/home/ann/바탕화면/".
+[[nodiscard]] std::string DesktopFolder();
+
+// The file name extension for picture bytes, read from their first bytes: ".png" for a PNG
+// signature, ".gif" for "GIF87a" or "GIF89a", ".jpg" for anything else (JPEG or not a picture).
+// PictureExtension(Bytes(std::string("GIF89a..."))) is ".gif".
+[[nodiscard]] std::string_view PictureExtension(const Bytes& content);
+
+// Saves content, unchanged, to a new file in the desktop folder (made with its parents when
+// missing) named by a random number from 0 to 32767 and PictureExtension. An existing file is
+// never replaced: when the drawn name is taken, the next free number counting up (after 32767,
+// from 0) is used. The file is whole or absent: it is written as ".<name>.part", flushed to disk,
+// and only then given its name, so a kill or a power loss never leaves part of a picture under a
+// picture's name, and a failed save leaves nothing behind. Empty content saves nothing
+// (kNothingToSave). Nothing is ever written anywhere but the desktop folder. Safe to call from any
+// thread; it waits for the disk, so a window calls it from a worker.
+// SavePictureBytes(Bytes(png)) is {kSaved, "/home/ann/Desktop/12345.png"}.
+[[nodiscard]] SaveOutcome SavePictureBytes(const Bytes& content);
+
+// SavePictureBytes of the bytes of picture box `box`. The outcome says which file was written or
+// why none was, for the caller to tell the user. SavePicture(window, 7) saves box 7's picture.
 [[nodiscard]] SaveOutcome SavePicture(Controls& controls, int box);
 
-// The same for bytes already taken from a box; safe from any thread.
-[[nodiscard]] SaveOutcome SavePictureBytes(const Bytes& content);
+// Removes from folder the temporary files of saves cut short (".<number><extension>.part" as
+// SavePictureBytes names them) that are more than a day old; other files stay, and so do those
+// of saves that may still be under way in another instance. Returns how many it removed. The
+// program calls it once at start-up: SweepStalePartFiles(DesktopFolder()).
+int SweepStalePartFiles(const std::string& folder);
 
 }  // namespace gallery

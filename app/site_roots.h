@@ -21,7 +21,7 @@ struct RootCheck {
 [[nodiscard]] RootCheck NormaliseSiteRoot(std::string_view address);
 
 // The same checks, but the result ends in "/" (the program downloads only pictures whose address
-// contains it). NormalisePictureRoot("https://pics.example:8443") is
+// begins with it). NormalisePictureRoot("https://pics.example:8443") is
 // {"https://pics.example:8443/", ""}.
 [[nodiscard]] RootCheck NormalisePictureRoot(std::string_view address);
 

@@ -51,3 +51,5 @@ for b in json.load(sys.stdin)["benchmarks"]:
         grow = b["rss_after_300_mb"] - b["rss_after_30_mb"]
         print(f"RSS after 300 small albums: {b[\"rss_after_300_mb\"]:.0f} MB, {grow:+.1f} MB beside 30 (aim: within 10 MB)")
 '
+# A 4 MB picture saved whole or not at all (fsync of file and folder) against a plain write.
+python3 bench/ratios.py "$bin/saving_benchmark" BM_SavePicture=BM_SaveBaselinePlainWrite

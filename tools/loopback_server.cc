@@ -158,7 +158,8 @@ Reply MakeReply(const std::string& status, const std::vector<std::string>& heade
   return reply;
 }
 
-LoopbackServer::LoopbackServer(Handler handler, int port) : handler_(std::move(handler)) {
+LoopbackServer::LoopbackServer(Handler handler, int port, std::string address)
+    : handler_(std::move(handler)), address_(std::move(address)) {
   Listen(port);
 }
 
@@ -177,9 +178,9 @@ void LoopbackServer::Listen(int port) {
   ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   addr.sin_port = htons(static_cast<std::uint16_t>(port));
-  if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+  if (::inet_pton(AF_INET, address_.c_str(), &addr.sin_addr) == 1 &&
+      ::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
       ::listen(listenFd_, 64) == 0) {
     socklen_t len = sizeof addr;
     ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
@@ -200,7 +201,7 @@ LoopbackServer::~LoopbackServer() {
 }
 
 std::string LoopbackServer::Url(const std::string& path) const {
-  return (tls_ ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port_) + path;
+  return (tls_ ? "https://" : "http://") + address_ + ":" + std::to_string(port_) + path;
 }
 
 std::vector<RecordedRequest> LoopbackServer::requests() const {

@@ -70,8 +70,9 @@ class LoopbackServer {
  public:
   using Handler = std::function<Reply(const RecordedRequest&)>;
 
-  // Listens on port (0: any free port). port() is 0 when the port could not be had.
-  explicit LoopbackServer(Handler handler, int port = 0);
+  // Listens on port (0: any free port). port() is 0 when the port could not be had. Another
+  // loopback address ("127.0.0.2") stands for a second host.
+  explicit LoopbackServer(Handler handler, int port = 0, std::string address = "127.0.0.1");
   // The same over TLS with the given certificate and key (see TestCa). port() is 0 when the
   // identity is unusable.
   LoopbackServer(Handler handler, const TlsIdentity& tls, int port = 0);
@@ -81,7 +82,7 @@ class LoopbackServer {
 
   [[nodiscard]] int port() const { return port_; }
   [[nodiscard]] bool secure() const { return tls_ != nullptr; }
-  // "http://127.0.0.1:<port>" + path, or "https://…" over TLS.
+  // "http://127.0.0.1:<port>" + path (or the address listened on), or "https://…" over TLS.
   [[nodiscard]] std::string Url(const std::string& path) const;
   [[nodiscard]] std::vector<RecordedRequest> requests() const;
 
@@ -101,6 +102,7 @@ class LoopbackServer {
 
   Handler handler_;
   ssl_ctx_st* tls_ = nullptr;
+  std::string address_ = "127.0.0.1";
   int listenFd_ = -1;
   int port_ = 0;
   std::atomic<bool> stopping_{false};

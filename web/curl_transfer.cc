@@ -316,11 +316,12 @@ bool CurlTransfer::BodyBytes(const char* data, std::size_t n) {
   std::lock_guard<std::mutex> lock(mutex_);
   // libcurl hands over the body only of a response it does not follow: this one is final.
   if (blockDone_ && finalBlock_.empty()) MarkFinal();
-  if (bodyBytes_ + n > kMaxBodyBytes) return false;
-  bodyBytes_ += n;
-  pending_.append(data, n);  // grows with what arrives, whatever length was announced
+  // The bytes up to the limit are delivered, so a reader can tell a body that went beyond it.
+  const std::size_t kept = std::min(n, request_.maxBodyBytes - bodyBytes_);
+  bodyBytes_ += kept;
+  pending_.append(data, kept);  // grows with what arrives, whatever length was announced
   changed_.notify_all();
-  return true;
+  return kept == n;
 }
 
 }  // namespace gallery

@@ -16,6 +16,13 @@
 
 namespace gallery {
 
+// Bodies beyond this size count as a failed transfer, so a hostile server cannot exhaust memory;
+// so do header blocks beyond kMaxHeaderBytes.
+inline constexpr std::size_t kMaxBodyBytes = 64u << 20;
+inline constexpr std::size_t kMaxHeaderBytes = 1u << 20;
+// A chain of redirects longer than this fails.
+inline constexpr long kMaxRedirects = 10;
+
 class CurlLoopThread;
 
 // What one HTTP exchange asks of libcurl.
@@ -25,6 +32,8 @@ struct TransferRequest {
   std::vector<std::string> headerLines;  // "Name: value", sent in this order
   std::string body;                      // sent when hasBody
   bool hasBody = false;
+  // A response body beyond this many bytes fails the transfer; the bytes up to it are delivered.
+  std::size_t maxBodyBytes = kMaxBodyBytes;
   std::string userAgent;  // sent when not empty and no line names one
   bool followRedirects = true;
   std::string proxy;           // empty: the process's proxy (web/process_proxy.h)
@@ -42,13 +51,6 @@ struct TransferRequest {
   // never cut, however long it takes.
   std::chrono::milliseconds stallTimeout{30000};
 };
-
-// Bodies beyond this size count as a failed transfer, so a hostile server cannot exhaust memory;
-// so do header blocks beyond kMaxHeaderBytes.
-inline constexpr std::size_t kMaxBodyBytes = 64u << 20;
-inline constexpr std::size_t kMaxHeaderBytes = 1u << 20;
-// A chain of redirects longer than this fails.
-inline constexpr long kMaxRedirects = 10;
 
 // One HTTP exchange on libcurl: an easy handle of its own, run by the process's transfer loop
 // (web/curl_loop.h) beside every other transfer, while the calling thread waits for the request

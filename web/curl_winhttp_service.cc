@@ -144,6 +144,8 @@ bool CurlWinHttpService::SendRequest(HttpHandle handle, const Bytes& body) {
   }
   t.body = body.str();
   t.hasBody = !body.empty();
+  // One byte beyond a page's limit, so that the fetcher sees the page went over it.
+  t.maxBodyBytes = kMaxPageBytes + 1;
   t.followRedirects = request->followRedirects;
   t.proxy = ProxyFor(session->proxyList, request->secure);
   t.user = request->user;

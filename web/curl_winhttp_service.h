@@ -15,7 +15,8 @@ namespace gallery {
 // (web/curl_share.h): an album's page and pictures then share one connection. Requests speak
 // HTTP/1.1 over http or https only, and an https request never follows a redirect to http (the
 // fetch then fails with 712). A transfer that breaks off in the body reports one more byte
-// available, so that the read after it reports the failure.
+// available, so that the read after it reports the failure. A body is cut one byte beyond
+// kMaxPageBytes, so the fetcher sees a page that went over its cap without receiving all of it.
 //
 // Cookies. Disabled (the default of WinHTTP-style handling): no cookie is stored, and a Cookie
 // line among the request headers is an ordinary header line, which libcurl sends only while the

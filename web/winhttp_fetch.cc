@@ -1,9 +1,12 @@
 #include "web/winhttp_fetch.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/free_memory.h"
 #include "text/gbk_literal.h"
 #include "text/regex_matcher.h"
 #include "text/text_ops.h"
@@ -52,8 +55,10 @@ Text StatusMessage(int code) {
 
 namespace {
 
-// A page larger than this is read no further, and the read counts as failed.
+// The most one read of the body asks for.
 constexpr std::size_t kReadChunkMax = 1u << 20;
+// Real pages stay below this; after a body this long the fetch hands the memory it took back.
+constexpr std::size_t kLargeBodyBytes = 2u << 20;
 
 std::u16string Wide(const Text& text) { return platform::GbkToUtf16(text.view()); }
 
@@ -77,6 +82,16 @@ Text HeaderBlock(const WinHttpFetchOptions& o) {
     block += Text("Cookie: ") + cookies + "\r\n";
   }
   return block;
+}
+
+// The body with each zero byte read as "?", the way the charset conversion reads a byte it
+// cannot decode; nullopt when it has none. Text ends at a zero byte, so one zero early in a page
+// would hide all of it.
+std::optional<Bytes> ZeroBytesAsQuestionMarks(const Bytes& body) {
+  if (body.view().find('\0') == std::string_view::npos) return std::nullopt;
+  std::string bytes = body.str();
+  std::replace(bytes.begin(), bytes.end(), '\0', '?');
+  return Bytes(std::move(bytes));
 }
 
 class PageFetch {
@@ -114,6 +129,8 @@ class PageFetch {
   HttpHandle request_ = 0;
   bool stopped_ = false;
   bool readFailed_ = false;
+  bool tooLong_ = false;    // the body went beyond kMaxPageBytes
+  bool largeBody_ = false;  // the body reached kLargeBodyBytes
   Bytes body_;
   Text page_;
 };
@@ -129,6 +146,10 @@ Text PageFetch::Run() {
     ProcessResponse();
   }
   CloseAll();
+  // The page-sized buffers (the transfer's, the body read) are freed by now, but the allocator
+  // would keep that much memory for the rest of the run.
+  body_ = Bytes();
+  if (largeBody_) platform::ReturnFreeMemory();
   if (stopped_) return Text();
   return page_;
 }
@@ -205,8 +226,13 @@ void PageFetch::ReadBody() {
     const bool ok =
         s_.ReadData(request_, body.data() + before, static_cast<std::uint32_t>(chunk), &read);
     body.resize(before + std::min<std::size_t>(ok ? read : 0, chunk));
-    if (!ok || body.size() > kMaxBodyBytes) {
-      body.resize(std::min(body.size(), kMaxBodyBytes));
+    largeBody_ = largeBody_ || body.size() >= kLargeBodyBytes;
+    if (body.size() > kMaxPageBytes) {
+      // No page is that long: nothing of it is kept, and its memory goes back at once.
+      tooLong_ = true;
+      std::string().swap(body);
+    }
+    if (!ok || tooLong_) {
       readFailed_ = true;
       SetStatus(713);
       break;
@@ -235,7 +261,10 @@ void PageFetch::ProcessResponse() {
   TakeResponseLines(headers);
 
   if (o_.responseBody) *o_.responseBody = body_;
-  page_ = DecodePageText(body_, ToText(body_));
+  if (tooLong_) return;
+  const std::optional<Bytes> withoutZeros = ZeroBytesAsQuestionMarks(body_);
+  const Bytes& readable = withoutZeros ? *withoutZeros : body_;
+  page_ = DecodePageText(readable, ToText(readable));
 }
 
 // The value a Set-Cookie line carries (step 19's cut).

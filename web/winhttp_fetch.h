@@ -36,9 +36,11 @@ struct WinHttpFetchOptions {
 // StatusMessage(713) is "713 读取数据失败!".
 [[nodiscard]] Text StatusMessage(int code);
 
-// Fetches url and returns the page as GBK Text (after the charset conversion of DecodePageText);
-// empty on every failure but a failed read (713), which keeps what arrived. Never throws. It
-// blocks the calling thread until the page is whole: call it from a worker, never the window.
+// Fetches url and returns the page as GBK Text (after the charset conversion of DecodePageText,
+// each zero byte of the body read as "?"); empty on every failure but a failed read (713), which
+// keeps what arrived. A body longer than kMaxPageBytes is a failed read that keeps nothing: the
+// page is empty and no more than one byte beyond the limit is read. Never throws. It blocks the
+// calling thread until the page is whole: call it from a worker, never the window.
 // WinHttpFetch("http://example.test/list.html") is the page.
 Text WinHttpFetch(const Text& url, const WinHttpFetchOptions& options = {});
 

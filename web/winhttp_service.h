@@ -4,6 +4,7 @@
 // exchange (session, connection, request, options, send, receive, read, headers, close). The real
 // service runs on libcurl (web/curl_winhttp_service.h); tests hand the fetcher scripted ones.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,6 +29,11 @@ inline constexpr std::uint32_t kFeatureRedirects = 2;
 inline constexpr std::uint32_t kAddHeadersAddOrReplace = 0xA0000000;
 inline constexpr int kSchemeHttp = 1;
 inline constexpr int kSchemeHttps = 2;
+
+// No list or album page comes near this size (the largest real ones are a few hundred KB): the
+// page fetcher takes a longer body for a failed fetch and reads no further than one byte beyond
+// it, so a hostile page cannot hold the program's memory.
+inline constexpr std::size_t kMaxPageBytes = 8u << 20;
 
 // The pieces of a URL as the service's parser reports them. extraInfo is the query (and
 // fragment) beginning with "?" or "#"; empty when there is none.

@@ -176,11 +176,13 @@ TEST_F(GalleryWindowTest, BoxStatesLookDifferent) {
   EXPECT_EQ(box->accessibleName(), QString::fromUtf8("图片 1/17"));
 }
 
+// The desktop folder's name is one GBK cannot hold; the tool tip shows it all the same.
 TEST_F(GalleryWindowTest, PressOnABoxSavesItsBytesAndSaysWhere) {
   testing::ScopedTempDir home;
   testing::ScopedEnv homeEnv("HOME", home.path());
-  testing::ScopedEnv configEnv("XDG_CONFIG_HOME", std::nullopt);
-  std::filesystem::create_directories(home.path() + "/Desktop");
+  testing::ScopedEnv configEnv("XDG_CONFIG_HOME", home.path());
+  testing::WriteFile(home.path() + "/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/바탕화면\"\n");
+  const std::string desktop = home.path() + "/바탕화면";
   GalleryWindow window;
   Attach(window);
   const std::string bytes("not a picture\0but kept", 22);
@@ -194,9 +196,15 @@ TEST_F(GalleryWindowTest, PressOnABoxSavesItsBytesAndSaysWhere) {
   auto* label = window.findChild<QLabel*>("标签1");
   ASSERT_TRUE(WaitUntil([&] { return label->text().startsWith(QString::fromUtf8("已存到桌面")); }))
       << label->text().toStdString();
-  ASSERT_EQ(DesktopFiles(home.path()), std::vector<std::string>{bytes});
-  const std::string name = label->text().toStdString().substr(std::string("已存到桌面\n").size());
-  EXPECT_EQ(label->toolTip().toStdString(), home.path() + "/Desktop/" + name);
+  std::vector<std::string> saved, names;
+  for (const auto& e : std::filesystem::directory_iterator(desktop)) {
+    saved.push_back(testing::ReadFile(e.path().string()));
+    names.push_back(e.path().filename().string());
+  }
+  ASSERT_EQ(saved, std::vector<std::string>{bytes});
+  // The label tells where the picture went, then invites the next press again.
+  EXPECT_EQ(label->text().toStdString(), "已存到桌面\n" + names[0]);
+  EXPECT_EQ(label->toolTip().toStdString(), desktop + "/" + names[0]);
   EXPECT_EQ(label->geometry(), QRect(408, 512, 96, 40));
   // Then it invites the next press again.
   EXPECT_TRUE(
@@ -209,10 +217,12 @@ TEST_F(GalleryWindowTest, PressThatCannotSaveSaysWhy) {
     const char* name;
     const char* userDirs;
     bool noFileGrowth;
-    const char* picture;
+    std::string picture;
     const char* want;
   } cases[] = {
-      {"nothing in the box", "", false, "", "未能保存:\n这里没有图片"},
+      {"box without a picture", "", false, "", "未能保存:\n没有图片"},
+      {"desktop below a file", "XDG_DESKTOP_DIR=\"$HOME/user-dirs.dirs/Desktop\"\n", false,
+       "picture", "未能保存:\n无法使用桌面"},
       {"write fails", "", true, "picture", "未能保存:\n无法写入桌面"},
   };
   for (const auto& c : cases) {
@@ -223,7 +233,7 @@ TEST_F(GalleryWindowTest, PressThatCannotSaveSaysWhy) {
     testing::WriteFile(home.path() + "/user-dirs.dirs", c.userDirs);
     GalleryWindow window;
     Attach(window);
-    if (*c.picture) window.SetPicture(2, PictureContent(c.picture));
+    if (!c.picture.empty()) window.SetPicture(2, PictureContent(c.picture));
     auto* label = window.findChild<QLabel*>("标签1");
     {
       std::optional<testing::ScopedNoFileGrowth> limit;

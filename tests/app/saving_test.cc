@@ -1,13 +1,21 @@
 #include "app/saving.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <optional>
+#include <thread>
 
 #include "app/headless_controls.h"
-#include "platform/codepage.h"
 #include "tests/app/scoped_no_file_growth.h"
 #include "tests/scoped_temp_dir.h"
 
@@ -52,9 +60,7 @@ TEST_F(SavingTest, WritesTheBoxBytesUnderARandomNumber) {
   const auto files = Saved();
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(outcome.kind, SaveOutcome::Kind::kSaved);
-  std::string written;
-  ASSERT_TRUE(platform::GbkToUtf8Exact(outcome.path.view(), &written));
-  EXPECT_EQ(std::filesystem::path(written), files[0]);
+  EXPECT_EQ(std::filesystem::path(outcome.path), files[0]);
   EXPECT_EQ(files[0].extension(), ".jpg");
   const std::string stem = files[0].stem().string();
   EXPECT_TRUE(stem == "0" || stem.front() != '0');  // no leading zeros
@@ -62,11 +68,39 @@ TEST_F(SavingTest, WritesTheBoxBytesUnderARandomNumber) {
   EXPECT_EQ(ReadFile(files[0].string()), picture.str());
 }
 
-TEST_F(SavingTest, EmptyBoxWritesAnEmptyFile) {
-  EXPECT_EQ(SavePicture(controls_, 18).kind, SaveOutcome::Kind::kSaved);
-  const auto files = Saved();
-  ASSERT_EQ(files.size(), 1u);
-  EXPECT_EQ(ReadFile(files[0].string()), "");
+// A box without a picture has nothing to save: an empty file would only look like a broken
+// picture on the desktop.
+TEST_F(SavingTest, EmptyBoxSavesNothing) {
+  const SaveOutcome outcome = SavePicture(controls_, 18);
+  EXPECT_EQ(outcome.kind, SaveOutcome::Kind::kNothingToSave);
+  EXPECT_EQ(outcome.path, "");
+  EXPECT_TRUE(Saved().empty());
+}
+
+// The name's extension says what the bytes are, so that the desktop opens a PNG or GIF as one.
+TEST_F(SavingTest, ExtensionComesFromTheBytes) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* extension;
+  } cases[] = {
+      {"PNG", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), ".png"},
+      {"GIF87a", "GIF87a\x01\x00", ".gif"},
+      {"GIF89a", "GIF89a\x01\x00", ".gif"},
+      {"JPEG", "\xFF\xD8\xFF\xE0", ".jpg"},
+      {"PNG signature cut short", "\x89PNG\r\n", ".jpg"},
+      {"GIF of no known version", "GIF88a", ".jpg"},
+      {"signature not at the start", " GIF89a", ".jpg"},
+      {"an error page", "<html>404</html>", ".jpg"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(PictureExtension(Bytes(c.bytes)), c.extension);
+    const SaveOutcome outcome = SavePictureBytes(Bytes(c.bytes));
+    ASSERT_EQ(outcome.kind, SaveOutcome::Kind::kSaved);
+    EXPECT_EQ(std::filesystem::path(outcome.path).extension(), c.extension);
+    EXPECT_EQ(ReadFile(outcome.path), c.bytes);
+  }
 }
 
 // Every name but one is taken: the press must find that one, and replace nothing.
@@ -144,10 +178,6 @@ TEST(SavingFolderTest, FailuresWriteNothingAnywhere) {
     bool noFileGrowth;
     SaveOutcome::Kind want;
   } cases[] = {
-      // Korean has no GBK form: the folder cannot be named, and an empty folder would make the
-      // name relative to the working folder.
-      {"folder name not in GBK", "XDG_DESKTOP_DIR=\"$HOME/바탕 화면\"\n", false, false,
-       SaveOutcome::Kind::kNoFolder},
       {"desktop is a file", "", true, false, SaveOutcome::Kind::kNoFolder},
       {"write fails", "", false, true, SaveOutcome::Kind::kWriteFailed},
   };
@@ -176,6 +206,141 @@ TEST(SavingFolderTest, FailuresWriteNothingAnywhere) {
     EXPECT_EQ(inHome,
               c.desktopIsAFile ? std::vector<std::string>{"Desktop"} : std::vector<std::string>{});
   }
+}
+
+// The desktop folder has the name the user's language gives it, or any name the user chose: all
+// of them take pictures, GBK or not, UTF-8 or not.
+TEST(SavingFolderTest, AnyDesktopFolderTheSystemCanName) {
+  const std::string cases[] = {
+      "바탕화면",             // Korean
+      "Επιφάνεια εργασίας",   // Greek
+      "Área de Trabalho",     // Portuguese
+      "📁 Desk",               // outside the Basic Multilingual Plane
+      "Desk\xFF\xFEtop\xC3",  // not valid UTF-8
+      "桌面",                 // Chinese
+      "my  desk top ",        // spaces, two in a row and one at the end
+  };
+  for (const std::string& name : cases) {
+    SCOPED_TRACE(name);
+    ScopedTempDir home;
+    ScopedEnv homeEnv("HOME", home.path());
+    ScopedEnv configEnv("XDG_CONFIG_HOME", home.path() + "/config");
+    std::filesystem::create_directories(home.path() + "/config");
+    testing::WriteFile(home.path() + "/config/user-dirs.dirs",
+                       "XDG_DESKTOP_DIR=\"$HOME/" + name + "\"\n");
+    const std::string folder = home.path() + "/" + name + "/";
+    EXPECT_EQ(DesktopFolder(), folder);
+    const Bytes picture(std::string("\xFF\xD8 picture"));
+    const SaveOutcome outcome = SavePictureBytes(picture);
+    ASSERT_EQ(outcome.kind, SaveOutcome::Kind::kSaved);
+    EXPECT_EQ(outcome.path.substr(0, folder.size()), folder);
+    EXPECT_EQ(ReadFile(outcome.path), picture.str());
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+      names.push_back(e.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{outcome.path.substr(folder.size())});
+  }
+}
+
+// Bytes that differ all along, so that a file cut anywhere cannot pass for the whole one.
+std::string LargePicture(std::size_t size) {
+  std::string bytes(size, '\0');
+  std::uint32_t state = 1;
+  for (char& b : bytes) {
+    state = state * 1664525u + 1013904223u;
+    b = static_cast<char>(state >> 24);
+  }
+  bytes.replace(0, 4, "\xFF\xD8\xFF\xE0");
+  return bytes;
+}
+
+bool IsPartName(const std::string& name) { return name.front() == '.' && name.ends_with(".part"); }
+
+// A kill in the middle of a save (the program ended, a crash; a power loss does the same to what
+// is not yet on disk) leaves under a picture's name either nothing or the whole picture. A child
+// process saves one large picture after another and is killed while a save is under way, at a
+// different moment each round.
+TEST(SavingKillTest, KilledSavesLeavePicturesWholeOrAbsent) {
+  ScopedTempDir home;
+  ScopedEnv homeEnv("HOME", home.path());
+  ScopedEnv configEnv("XDG_CONFIG_HOME", home.path() + "/config");
+  const std::string desktop = home.path() + "/Desktop";
+  std::filesystem::create_directories(desktop);
+  const Bytes picture(LargePicture(16u << 20));
+  int cutShort = 0;
+  int whole = 0;
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (;;) (void)SavePictureBytes(picture);
+    }
+    const auto saving = [&desktop] {
+      for (const auto& e : std::filesystem::directory_iterator(desktop)) {
+        if (IsPartName(e.path().filename().string())) return true;
+      }
+      return false;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!saving() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    // Rounds 0, 3, 6, ... kill at once; the others let the save (and maybe the next) go on a bit.
+    std::this_thread::sleep_for(std::chrono::milliseconds(round % 3 * 7 * round));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    for (const auto& e : std::filesystem::directory_iterator(desktop)) {
+      const std::string name = e.path().filename().string();
+      if (IsPartName(name)) {
+        ++cutShort;
+      } else {
+        const std::string bytes = ReadFile(e.path().string());
+        EXPECT_EQ(bytes.size(), picture.size()) << name;
+        EXPECT_TRUE(bytes == picture.str()) << name;
+        ++whole;
+      }
+      std::filesystem::remove(e.path());
+    }
+  }
+  // The kills did land in the middle of saves, and some saves did finish.
+  EXPECT_GT(cutShort, 0);
+  EXPECT_GT(whole, 0);
+}
+
+// Temporary files of saves cut short go at the next start once they are a day old; nothing else
+// in the folder is touched, however old.
+TEST(SavingFolderTest, SweepRemovesOnlyStaleTemporaryFilesOfSaves) {
+  ScopedTempDir desktop;
+  const auto put = [&desktop](const std::string& name, int hoursOld) {
+    const std::string path = desktop.path() + "/" + name;
+    testing::WriteFile(path, "part");
+    const timespec when{time(nullptr) - hoursOld * 3600, 0};
+    const timespec times[2] = {when, when};
+    utimensat(AT_FDCWD, path.c_str(), times, 0);
+  };
+  put(".123.jpg.part", 25);
+  put(".0.png.part", 24 * 30);
+  put(".32767.gif.part", 48);
+  put(".456.jpg.part", 1);      // a save that may still be under way
+  put(".32768.jpg.part", 48);   // not a number a save draws
+  put(".0123.jpg.part", 48);    // nor written so
+  put(".report.pdf.part", 48);  // another program's
+  put("Firefox.jpg.part", 48);
+  put("123.jpg", 48);  // a saved picture
+  put("..jpg.part", 48);
+  std::filesystem::create_directories(desktop.path() + "/.7.jpg.part");  // a folder
+  EXPECT_EQ(SweepStalePartFiles(desktop.path()), 3);
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(desktop.path())) {
+    left.push_back(e.path().filename().string());
+  }
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"..jpg.part", ".0123.jpg.part", ".32768.jpg.part",
+                                            ".456.jpg.part", ".7.jpg.part", ".report.pdf.part",
+                                            "123.jpg", "Firefox.jpg.part"}));
+  EXPECT_EQ(SweepStalePartFiles(desktop.path() + "/missing"), 0);
 }
 
 }  // namespace

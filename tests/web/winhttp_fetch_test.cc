@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <string>
 #include <vector>
@@ -167,7 +168,9 @@ TEST(WinHttpFetchTest, BodiesAsTheyCome) {
   EXPECT_EQ(WinHttpFetch(Url("/missing"), {.status = &status}), Text("no such page"));
   EXPECT_EQ(status, Text("404 Not Found"));
   Bytes body;
-  EXPECT_EQ(WinHttpFetch(Url("/zero"), {.responseBody = &body}), Text("ab"));
+  // A zero byte reads as "?", as a byte the page's charset cannot read would: it does not end
+  // the page.
+  EXPECT_EQ(WinHttpFetch(Url("/zero"), {.responseBody = &body}), Text("ab?cd"));
   EXPECT_EQ(body, Bytes(std::string("ab\0cd", 5)));
   EXPECT_EQ(WinHttpFetch(Url("/utf8")), Text("<meta charset=\"utf-8\">") + G("<p>你好</p>"));
 }
@@ -258,18 +261,36 @@ TEST(WinHttpFetchTest, ProxyVariablesAreIgnoredWithoutProxy) {
   EXPECT_TRUE(reached("http://gallery.invalid/echo?raw"));
 }
 
-// A body beyond the cap is a failed read, so a hostile server cannot make the fetch hold
-// unbounded memory.
-TEST(WinHttpFetchTest, OversizedBodyIsAFailedRead) {
-  LoopbackServer huge([](const RecordedRequest&) {
-    return Reply{
-        "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string((64u << 20) + 4096, 'x'), 0};
+// No page is longer than kMaxPageBytes: a longer body is a failed read that keeps nothing, so a
+// hostile server cannot make the program hold its memory. The picture fetcher has a cap of its
+// own, well above it.
+TEST(WinHttpFetchTest, BodyBeyondThePageCapIsAFailedReadThatKeepsNothing) {
+  std::atomic<std::size_t> size = 0;
+  LoopbackServer server([&size](const RecordedRequest&) {
+    return MakeReply("200 OK", {}, std::string(size.load(), 'x'));
   });
-  Text status;
-  Bytes body;
-  WinHttpFetch(Text(huge.Url("/")), {.status = &status, .responseBody = &body});
-  EXPECT_EQ(status, StatusMessage(713));  // cut at the cap, and the caller can tell
-  EXPECT_LE(body.size(), 64u << 20);
+  struct Case {
+    const char* name;
+    std::size_t size;
+    const char* status;  // its code
+    bool whole;
+  } cases[] = {
+      {"at the cap", kMaxPageBytes, "200", true},
+      {"one byte beyond", kMaxPageBytes + 1, "713", false},
+      {"six times the cap", 6 * kMaxPageBytes, "713", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    size = c.size;
+    Text status;
+    Bytes body;
+    const Text page =
+        WinHttpFetch(Text(server.Url("/")), {.status = &status, .responseBody = &body});
+    EXPECT_EQ(status.view().substr(0, 3), c.status);
+    EXPECT_EQ(page.str().size(), c.whole ? c.size : 0u);
+    EXPECT_EQ(body.size(), c.whole ? c.size : 0u);
+    EXPECT_EQ(WinInetFetch(Text(server.Url("/"))).size(), c.size);
+  }
 }
 
 }  // namespace
