@@ -37,13 +37,7 @@ std::optional<int> PrepareStart(int argc, char** argv) {
   if (!config.error.empty()) return Refuse(config.error);
   const SiteChoice choice = ChooseSite(line.flags, config.file, BuildTimeSite());
   if (!choice.error.empty()) return Refuse(choice.error);
-  if (!DisplayAvailable(ProcessDisplayEnv(), RealDisplayProbes())) {
-    std::fputs(
-        "gallery-browser: needs a graphical display (X11 or Wayland) and found none: "
-        "run it in a desktop session, or set DISPLAY or WAYLAND_DISPLAY\n",
-        stderr);
-    return kExitNoDisplay;
-  }
+  if (!PrepareDisplay(argc, argv)) return kExitNoDisplay;
   SetSite(choice.site);
   return std::nullopt;
 }
