@@ -119,8 +119,12 @@ DisplayChoice ChooseDisplay(const DisplayEnv& env, const DisplayProbes& probes) 
                               PackageHint(firstMissing)};
 }
 
-bool PrepareDisplay(int argc, char** argv) {
-  const DisplayChoice choice = ChooseDisplay(ProcessDisplayEnv(argc, argv), RealDisplayProbes());
+bool DisplayAvailable(const DisplayEnv& env, const DisplayProbes& probes) {
+  return ChooseDisplay(env, probes).outcome != DisplayChoice::Outcome::kNone;
+}
+
+bool PrepareDisplay(const DisplayEnv& env) {
+  const DisplayChoice choice = ChooseDisplay(env, RealDisplayProbes());
   if (!choice.message.empty()) {
     std::fprintf(stderr, "gallery-browser: %s\n", choice.message.c_str());
   }
@@ -133,19 +137,13 @@ void CloseDisplayProbe() {
   heldConnection = nullptr;
 }
 
-DisplayEnv ProcessDisplayEnv(int argc, char** argv) {
-  DisplayEnv env{"",
-                 Env("QT_QPA_PLATFORM"),
-                 Env("DISPLAY"),
-                 Env("WAYLAND_DISPLAY"),
-                 Env("XDG_RUNTIME_DIR"),
-                 Env("XDG_SESSION_TYPE")};
-  // Qt reads "-platform NAME" and "--platform NAME"; the last one counts.
-  for (int i = 1; i + 1 < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "-platform" || arg == "--platform") env.platformOption = argv[++i];
-  }
-  return env;
+DisplayEnv ProcessDisplayEnv() {
+  return {"",
+          Env("QT_QPA_PLATFORM"),
+          Env("DISPLAY"),
+          Env("WAYLAND_DISPLAY"),
+          Env("XDG_RUNTIME_DIR"),
+          Env("XDG_SESSION_TYPE")};
 }
 
 DisplayProbes RealDisplayProbes() {

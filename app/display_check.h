@@ -10,7 +10,7 @@ namespace gallery {
 
 // The environment that decides where Qt shows its windows.
 struct DisplayEnv {
-  std::string platformOption;  // -platform NAME on the command line; Qt puts it before the variable
+  std::string platformOption;  // -platform NAME given to Qt, which wins over QT_QPA_PLATFORM
   std::string qpaPlatform;     // QT_QPA_PLATFORM, e.g. "xcb", "wayland;xcb", "offscreen"
   std::string display;         // DISPLAY
   std::string waylandDisplay;  // WAYLAND_DISPLAY
@@ -28,10 +28,12 @@ struct DisplayProbes {
 
 struct DisplayChoice {
   enum class Outcome {
-    kAsIs,         // one of the platforms Qt will try works: nothing to change
-    kX11Fallback,  // Wayland without Qt's plugin for it, an X server instead: set
-                   // QT_QPA_PLATFORM=xcb
-    kNone,         // Qt would find no platform it can use, and abort
+    // One of the platforms Qt will try works: nothing to change.
+    kAsIs,
+    // Wayland without Qt's plugin for it, and an X server: QT_QPA_PLATFORM=xcb is to be set.
+    kX11Fallback,
+    // Qt would find no platform it can use, and abort.
+    kNone,
   };
   Outcome outcome = Outcome::kNone;
   std::string message;  // one line for stderr without the program's name, except for kAsIs
@@ -46,15 +48,19 @@ struct DisplayChoice {
 // :0 answers and the xcb plugin is there.
 [[nodiscard]] DisplayChoice ChooseDisplay(const DisplayEnv& env, const DisplayProbes& probes);
 
-// Settles the display for this process before QApplication: prints the choice's message, sets
-// QT_QPA_PLATFORM=xcb for the X11 fallback, and returns false when there is no display to use.
-// argv is scanned for -platform only. PrepareDisplay(argc, argv) is true in a desktop session.
-[[nodiscard]] bool PrepareDisplay(int argc, char** argv);
+// True unless ChooseDisplay's outcome is kNone. DisplayAvailable({}, probes) is false.
+[[nodiscard]] bool DisplayAvailable(const DisplayEnv& env, const DisplayProbes& probes);
 
-// The environment and command line of this process, and probes that really connect and look for
-// the plugins Qt would load. A successful X probe keeps its connection open until
+// Settles the display for this process before QApplication, with the real probes: prints the
+// choice's message, sets QT_QPA_PLATFORM=xcb for the X11 fallback, and returns false when Qt
+// would find no platform to use. PrepareDisplay(ProcessDisplayEnv()) is true in a desktop
+// session.
+[[nodiscard]] bool PrepareDisplay(const DisplayEnv& env);
+
+// The environment of this process (platformOption left empty), and probes that really connect
+// and look for the plugins Qt would load. A successful X probe keeps its connection open until
 // CloseDisplayProbe(), to be called once QApplication has connected.
-[[nodiscard]] DisplayEnv ProcessDisplayEnv(int argc, char** argv);
+[[nodiscard]] DisplayEnv ProcessDisplayEnv();
 [[nodiscard]] DisplayProbes RealDisplayProbes();
 void CloseDisplayProbe();
 

@@ -37,7 +37,7 @@ std::optional<int> PrepareStart(int argc, char** argv) {
   if (!config.error.empty()) return Refuse(config.error);
   const SiteChoice choice = ChooseSite(line.flags, config.file, BuildTimeSite());
   if (!choice.error.empty()) return Refuse(choice.error);
-  if (!PrepareDisplay(argc, argv)) return kExitNoDisplay;
+  if (!PrepareDisplay(ProcessDisplayEnv())) return kExitNoDisplay;
   SetSite(choice.site);
   return std::nullopt;
 }

@@ -405,20 +405,8 @@ TEST(DisplayCheckTest, ChoosesWhatQtCanUse) {
     const DisplayChoice choice = ChooseDisplay(c.env, probes);
     EXPECT_EQ(choice.outcome, c.want);
     EXPECT_EQ(choice.message, c.message);
+    EXPECT_EQ(DisplayAvailable(c.env, probes), c.want != Outcome::kNone);
   }
-}
-
-TEST(DisplayCheckTest, ReadsEnvironmentAndPlatformOption) {
-  testing::ScopedEnv platform("QT_QPA_PLATFORM", "wayland;xcb");
-  testing::ScopedEnv session("XDG_SESSION_TYPE", "wayland");
-  std::vector<std::string> args{"gallery-browser", "-platform", "xcb",
-                                "--platform",      "offscreen", "-platform"};
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  const DisplayEnv env = ProcessDisplayEnv(static_cast<int>(argv.size()), argv.data());
-  EXPECT_EQ(env.platformOption, "offscreen");  // the last complete one, as Qt reads it
-  EXPECT_EQ(env.qpaPlatform, "wayland;xcb");
-  EXPECT_EQ(env.sessionType, "wayland");
 }
 
 TEST(PlatformPluginsTest, KeysComeFromPluginMetadata) {
