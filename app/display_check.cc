@@ -5,9 +5,17 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <set>
 #include <string_view>
+#include <vector>
+
+#include "app/platform_plugins.h"
 
 namespace gallery {
 namespace {
@@ -31,29 +39,97 @@ bool WaylandReachable(const DisplayEnv& env, const DisplayProbes& probes) {
   return !env.runtimeDir.empty() && probes.wayland(env.runtimeDir + "/" + name);
 }
 
-// One entry of QT_QPA_PLATFORM ("xcb", "wayland-egl", "offscreen:fontengine=freetype").
-bool PlatformUsable(std::string_view entry, const DisplayEnv& env, const DisplayProbes& probes) {
-  const std::string_view name = entry.substr(0, entry.find(':'));
-  if (name == "xcb") return X11Reachable(env, probes);
-  if (name.substr(0, 7) == "wayland") return WaylandReachable(env, probes);
+bool IsWayland(std::string_view platform) { return platform.substr(0, 7) == "wayland"; }
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
+
+// The plugin keys Qt tries, in order, without their options ("xcb:nograb" is "xcb"). With no
+// platform named, Debian's Qt 6 tries Wayland first in a Wayland session and X11 after it.
+std::vector<std::string> PlatformsToTry(const DisplayEnv& env) {
+  std::string_view list = env.platformOption.empty() ? env.qpaPlatform : env.platformOption;
+  if (list.empty()) {
+    if (!env.waylandDisplay.empty() || Lower(env.sessionType) == "wayland") {
+      return {"wayland", "xcb"};
+    }
+    return {"xcb"};
+  }
+  std::vector<std::string> platforms;
+  while (!list.empty()) {
+    const std::string_view entry = list.substr(0, list.find(';'));
+    if (const std::string_view name = entry.substr(0, entry.find(':')); !name.empty()) {
+      platforms.push_back(Lower(name));
+    }
+    list.remove_prefix(std::min(list.size(), entry.size() + 1));
+  }
+  return platforms;
+}
+
+bool ServerReachable(std::string_view platform, const DisplayEnv& env,
+                     const DisplayProbes& probes) {
+  if (platform == "xcb") return X11Reachable(env, probes);
+  if (IsWayland(platform)) return WaylandReachable(env, probes);
   return true;  // offscreen, minimal, vnc, eglfs, linuxfb: no display server of ours to check
+}
+
+std::string PackageHint(std::string_view platform) {
+  if (IsWayland(platform)) return " (package qt6-wayland)";
+  if (platform == "xcb") return " (package qt6-qpa-plugins)";
+  return "";
 }
 
 }  // namespace
 
+DisplayChoice ChooseDisplay(const DisplayEnv& env, const DisplayProbes& probes) {
+  using Outcome = DisplayChoice::Outcome;
+  std::string firstMissing;
+  bool waylandMissing = false, somePluginThere = false;
+  for (const std::string& platform : PlatformsToTry(env)) {
+    if (probes.plugin(platform)) {
+      somePluginThere = true;
+      if (ServerReachable(platform, env, probes)) return {Outcome::kAsIs, ""};
+      continue;
+    }
+    if (firstMissing.empty()) firstMissing = platform;
+    // Qt cannot be steered away from a platform given with -platform, only from the variable.
+    if (IsWayland(platform) && env.platformOption.empty()) {
+      waylandMissing = true;
+      if (probes.plugin("xcb") && X11Reachable(env, probes)) {
+        return {Outcome::kX11Fallback,
+                "Qt's Wayland platform plugin is not installed (package qt6-wayland); using X11 "
+                "on DISPLAY " +
+                    env.display + " instead"};
+      }
+    }
+  }
+  if (waylandMissing) {
+    return {Outcome::kNone,
+            "Qt's Wayland platform plugin is not installed (package qt6-wayland) and no X server "
+            "answers instead: install qt6-wayland, or set DISPLAY"};
+  }
+  if (somePluginThere || firstMissing.empty()) {
+    return {Outcome::kNone,
+            "needs a graphical display (X11 or Wayland) and found none: run it in a desktop "
+            "session, or set DISPLAY or WAYLAND_DISPLAY"};
+  }
+  return {Outcome::kNone, "Qt's platform plugin \"" + firstMissing + "\" is not installed" +
+                              PackageHint(firstMissing)};
+}
+
 bool DisplayAvailable(const DisplayEnv& env, const DisplayProbes& probes) {
-  std::string_view platforms = env.qpaPlatform;
-  if (platforms.empty()) {
-    return X11Reachable(env, probes) ||
-           (!env.waylandDisplay.empty() && WaylandReachable(env, probes));
+  return ChooseDisplay(env, probes).outcome != DisplayChoice::Outcome::kNone;
+}
+
+bool PrepareDisplay(const DisplayEnv& env) {
+  const DisplayChoice choice = ChooseDisplay(env, RealDisplayProbes());
+  if (!choice.message.empty()) {
+    std::fprintf(stderr, "gallery-browser: %s\n", choice.message.c_str());
   }
-  // Qt tries the entries of a list such as "wayland;xcb" in order.
-  while (!platforms.empty()) {
-    const std::size_t end = platforms.find(';');
-    if (PlatformUsable(platforms.substr(0, end), env, probes)) return true;
-    platforms = end == std::string_view::npos ? std::string_view() : platforms.substr(end + 1);
-  }
-  return false;
+  if (choice.outcome == DisplayChoice::Outcome::kX11Fallback) setenv("QT_QPA_PLATFORM", "xcb", 1);
+  return choice.outcome != DisplayChoice::Outcome::kNone;
 }
 
 void CloseDisplayProbe() {
@@ -62,7 +138,12 @@ void CloseDisplayProbe() {
 }
 
 DisplayEnv ProcessDisplayEnv() {
-  return {Env("QT_QPA_PLATFORM"), Env("DISPLAY"), Env("WAYLAND_DISPLAY"), Env("XDG_RUNTIME_DIR")};
+  return {"",
+          Env("QT_QPA_PLATFORM"),
+          Env("DISPLAY"),
+          Env("WAYLAND_DISPLAY"),
+          Env("XDG_RUNTIME_DIR"),
+          Env("XDG_SESSION_TYPE")};
 }
 
 DisplayProbes RealDisplayProbes() {
@@ -92,6 +173,9 @@ DisplayProbes RealDisplayProbes() {
     ::close(fd);
     return ok;
   };
+  const auto keys =
+      std::make_shared<const std::set<std::string>>(PlatformPluginKeys(PlatformPluginFolders()));
+  probes.plugin = [keys](const std::string& key) { return keys->count(key) != 0; };
   return probes;
 }
 

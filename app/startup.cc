@@ -20,7 +20,7 @@ namespace {
 // The display Qt will use: its -platform and -display options win over the environment.
 DisplayEnv DisplayFor(const QtOptions& qt) {
   DisplayEnv env = ProcessDisplayEnv();
-  if (qt.platform) env.qpaPlatform = *qt.platform;
+  if (qt.platform) env.platformOption = *qt.platform;
   if (qt.display) env.display = *qt.display;
   return env;
 }
@@ -33,7 +33,7 @@ int Refuse(const std::string& why, const QtOptions& qt) {
   RefusalWindowConditions conditions;
   conditions.stderrIsTerminal = isatty(STDERR_FILENO) == 1;
   conditions.suppressed = suppress != nullptr && suppress[0] != '\0';
-  conditions.platform = display.qpaPlatform;
+  conditions.platform = display.platformOption.empty() ? display.qpaPlatform : display.platformOption;
   // Probing for a display is left out when nothing else would let the window show.
   conditions.displayAvailable = !conditions.stderrIsTerminal && !conditions.suppressed &&
                                 DisplayAvailable(display, RealDisplayProbes());
@@ -76,13 +76,7 @@ std::optional<int> PrepareStart(int argc, char** argv, StartSettings& settings) 
   if (const std::string why = ChooseSettings(line, chosen, proxy); !why.empty()) {
     return Refuse(why, line.qt);
   }
-  if (!DisplayAvailable(DisplayFor(line.qt), RealDisplayProbes())) {
-    std::fputs(
-        "gallery-browser: needs a graphical display (X11 or Wayland) and found none: "
-        "run it in a desktop session, or set DISPLAY or WAYLAND_DISPLAY\n",
-        stderr);
-    return kExitNoDisplay;
-  }
+  if (!PrepareDisplay(DisplayFor(line.qt))) return kExitNoDisplay;
   SetProcessProxy(proxy);
   settings = chosen;
   return std::nullopt;

@@ -8,7 +8,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libqt6widgets6 libxcb1-dev libcurl4-openssl-dev libssl-dev libpcre2-dev
   libjpeg62-turbo-dev libpng-dev zlib1g-dev
-  xvfb xauth xdotool x11-utils fonts-wqy-zenhei qt6-qpa-plugins desktop-file-utils
+  xvfb xauth xdotool x11-utils fonts-wqy-zenhei qt6-qpa-plugins desktop-file-utils dbus-daemon
+  weston libweston-10-dev qt6-wayland lintian appstream
   clang libclang-rt-14-dev
   python3 ca-certificates
 )

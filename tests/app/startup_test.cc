@@ -6,10 +6,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/config_file.h"
 #include "app/display_check.h"
+#include "app/platform_plugins.h"
 #include "app/site_choice.h"
 #include "app/site_roots.h"
 #include "tests/scoped_temp_dir.h"
@@ -267,39 +270,190 @@ TEST(CommandLineTest, OptionsHelpVersionAndRefusals) {
   }
 }
 
-TEST(DisplayCheckTest, ProbesOnlyWhatQtWouldUse) {
+constexpr char kNoDisplay[] =
+    "needs a graphical display (X11 or Wayland) and found none: run it in a desktop session, or "
+    "set DISPLAY or WAYLAND_DISPLAY";
+constexpr char kNoWaylandPlugin[] =
+    "Qt's Wayland platform plugin is not installed (package qt6-wayland) and no X server answers "
+    "instead: install qt6-wayland, or set DISPLAY";
+
+TEST(DisplayCheckTest, ChoosesWhatQtCanUse) {
+  using Outcome = DisplayChoice::Outcome;
+  const std::set<std::string> all{"xcb", "wayland", "wayland-egl", "offscreen"};
+  const std::set<std::string> noWayland{"xcb", "offscreen"};
   struct Case {
     const char* name;
-    DisplayEnv env;
+    DisplayEnv env;  // -platform, QT_QPA_PLATFORM, DISPLAY, WAYLAND_DISPLAY, runtime dir, session
     bool xUp, waylandUp;
-    bool want;
+    std::set<std::string> plugins;
+    Outcome want;
+    std::string message;
   } cases[] = {
-      {"nothing at all", {"", "", "", "/run/user/0"}, true, true, false},
-      {"X server up", {"", ":5", "", ""}, true, false, true},
-      {"DISPLAY set, no server", {"", ":5", "", ""}, false, false, false},
-      {"compositor up", {"", "", "wayland-1", "/run/user/0"}, false, true, true},
-      {"compositor named, none there", {"", "", "wayland-1", "/run/user/0"}, false, false, false},
-      {"offscreen needs nothing", {"offscreen", "", "", ""}, false, false, true},
-      {"xcb asked, only Wayland up", {"xcb", ":5", "wayland-1", "/r"}, false, true, false},
-      {"fallback list", {"wayland;xcb", ":5", "", "/r"}, true, false, true},
-      {"xcb with options", {"xcb:nograb", ":5", "", ""}, true, false, true},
+      {"nothing at all",
+       {"", "", "", "", "/run/user/0", ""},
+       true,
+       true,
+       all,
+       Outcome::kNone,
+       kNoDisplay},
+      {"X server up", {"", "", ":5", "", "", ""}, true, false, all, Outcome::kAsIs, ""},
+      {"DISPLAY set, no server",
+       {"", "", ":5", "", "", ""},
+       false,
+       false,
+       all,
+       Outcome::kNone,
+       kNoDisplay},
+      {"compositor up", {"", "", "", "wayland-1", "/r", ""}, false, true, all, Outcome::kAsIs, ""},
+      {"compositor named, none there",
+       {"", "", "", "wayland-1", "/r", ""},
+       false,
+       false,
+       all,
+       Outcome::kNone,
+       kNoDisplay},
+      {"Wayland session's default socket",
+       {"", "", "", "", "/r", "wayland"},
+       false,
+       true,
+       all,
+       Outcome::kAsIs,
+       ""},
+      // Qt would try Wayland without its plugin, then X11 without a server, and abort.
+      {"Wayland without plugin or X",
+       {"", "", "", "wayland-1", "/r", "wayland"},
+       false,
+       true,
+       noWayland,
+       Outcome::kNone,
+       kNoWaylandPlugin},
+      {"Wayland without plugin, X down",
+       {"", "", ":5", "wayland-1", "/r", ""},
+       false,
+       true,
+       noWayland,
+       Outcome::kNone,
+       kNoWaylandPlugin},
+      {"Wayland without plugin, X up",
+       {"", "", ":5", "wayland-1", "/r", ""},
+       true,
+       true,
+       noWayland,
+       Outcome::kX11Fallback,
+       "Qt's Wayland platform plugin is not installed (package qt6-wayland); using X11 on "
+       "DISPLAY :5 instead"},
+      {"wayland asked, no plugin, X up",
+       {"", "wayland", ":5", "wayland-1", "/r", ""},
+       true,
+       true,
+       noWayland,
+       Outcome::kX11Fallback,
+       "Qt's Wayland platform plugin is not installed (package qt6-wayland); using X11 on "
+       "DISPLAY :5 instead"},
+      // -platform wins over QT_QPA_PLATFORM in Qt, so setting the variable would change nothing.
+      {"-platform wayland, no plugin",
+       {"wayland", "", ":5", "wayland-1", "/r", ""},
+       true,
+       true,
+       noWayland,
+       Outcome::kNone,
+       "Qt's platform plugin \"wayland\" is not installed (package qt6-wayland)"},
+      {"-platform over the variable",
+       {"offscreen", "xcb", "", "", "", ""},
+       false,
+       false,
+       all,
+       Outcome::kAsIs,
+       ""},
+      {"offscreen needs no server",
+       {"", "offscreen", "", "", "", ""},
+       false,
+       false,
+       all,
+       Outcome::kAsIs,
+       ""},
+      {"offscreen without plugin",
+       {"", "offscreen", "", "", "", ""},
+       false,
+       false,
+       {"xcb"},
+       Outcome::kNone,
+       "Qt's platform plugin \"offscreen\" is not installed"},
+      {"X up, no xcb plugin",
+       {"", "", ":5", "", "", ""},
+       true,
+       false,
+       {"offscreen"},
+       Outcome::kNone,
+       "Qt's platform plugin \"xcb\" is not installed (package qt6-qpa-plugins)"},
+      {"xcb asked, only Wayland up",
+       {"", "xcb", ":5", "wayland-1", "/r", ""},
+       false,
+       true,
+       all,
+       Outcome::kNone,
+       kNoDisplay},
+      {"list: Wayland down, X up",
+       {"", "wayland;xcb", ":5", "", "/r", ""},
+       true,
+       false,
+       all,
+       Outcome::kAsIs,
+       ""},
+      {"options and capitals",
+       {"", "XCB:nograb", ":5", "", "", ""},
+       true,
+       false,
+       all,
+       Outcome::kAsIs,
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<std::string> probed;
-    DisplayProbes probes{[&](const std::string& d) {
-                           probed.push_back("x " + d);
+    DisplayProbes probes{[&](const std::string& display) {
+                           EXPECT_EQ(display, c.env.display);
                            return c.xUp;
                          },
                          [&](const std::string& path) {
-                           probed.push_back("wayland " + path);
+                           EXPECT_EQ(path.rfind('/', 0), 0u) << path;
                            return c.waylandUp;
-                         }};
-    EXPECT_EQ(DisplayAvailable(c.env, probes), c.want);
-    for (const std::string& p : probed) {
-      EXPECT_TRUE(p == "x " + c.env.display || p.rfind("wayland /", 0) == 0) << p;
-    }
+                         },
+                         [&](const std::string& key) { return c.plugins.count(key) != 0; }};
+    const DisplayChoice choice = ChooseDisplay(c.env, probes);
+    EXPECT_EQ(choice.outcome, c.want);
+    EXPECT_EQ(choice.message, c.message);
+    EXPECT_EQ(DisplayAvailable(c.env, probes), c.want != Outcome::kNone);
   }
+}
+
+TEST(PlatformPluginsTest, KeysComeFromPluginMetadata) {
+  const std::vector<std::string> folders = PlatformPluginFolders();
+  ASSERT_FALSE(folders.empty());
+  const std::string qtFolder = folders.back();
+  const std::set<std::string> keys = PlatformPluginKeys(folders);
+  EXPECT_TRUE(keys.count("xcb") && keys.count("offscreen") && keys.count("minimal"));
+
+  // A platform plugin under any name counts; a file named like one, or another kind of plugin,
+  // does not.
+  testing::ScopedTempDir dir;
+  namespace fs = std::filesystem;
+  fs::copy_file(qtFolder + "/libqxcb.so", dir.path() + "/renamed.so");
+  std::ofstream(dir.path() + "/libqwayland-generic.so") << "not a plugin";
+  fs::copy_file(fs::path(qtFolder).parent_path() / "imageformats/libqgif.so",
+                dir.path() + "/libqgif.so");
+  EXPECT_EQ(PlatformPluginKeys({dir.path()}), std::set<std::string>{"xcb"});
+  EXPECT_EQ(PlatformPluginKeys({dir.path() + "/missing"}), std::set<std::string>{});
+}
+
+TEST(PlatformPluginsTest, FoldersFollowQtsOrder) {
+  testing::ScopedTempDir dir;
+  std::filesystem::create_directories(dir.path() + "/extra/platforms");
+  testing::ScopedEnv qpaPath("QT_QPA_PLATFORM_PLUGIN_PATH", dir.path());
+  testing::ScopedEnv pluginPath("QT_PLUGIN_PATH", dir.path() + "/missing:" + dir.path() + "/extra");
+  const std::vector<std::string> folders = PlatformPluginFolders();
+  ASSERT_EQ(folders.size(), 3u);
+  EXPECT_EQ(folders[0], dir.path());
+  EXPECT_EQ(folders[1], dir.path() + "/extra/platforms");
 }
 
 }  // namespace

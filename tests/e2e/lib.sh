@@ -5,6 +5,11 @@
 # display (-displayfd), the demo site its own free ports (port 0), and the program is pointed at
 # that site through its configuration file (fresh_home) or its --site-root/--picture-root options
 # ("${site_options[@]}"). Every wait is for a condition, with a deadline.
+#
+# Nor is anything shared with the machine's desktop: the programs get a D-Bus session bus and an
+# XDG_RUNTIME_DIR of the test's own (start_session_bus, run when this file is sourced). Without a
+# bus address, libdbus would start a bus itself where dbus-x11 is installed, and that bus writes
+# ~/.dbus into the test's home and outlives the test.
 
 # The machine's own proxy settings would send the program's requests for the loopback sites
 # elsewhere; a script that wants a proxy sets one. And a refusal at start-up, with stderr going to
@@ -31,6 +36,24 @@ fail() {
   echo "--- program output"; cat "$work/app.log" 2>/dev/null || true
   exit 1
 }
+
+# Starts a D-Bus session bus that only this test's programs use, listening in the scratch
+# folder, and points DBUS_SESSION_BUS_ADDRESS at it; makes a private XDG_RUNTIME_DIR.
+start_session_bus() {
+  local fifo address=
+  export XDG_RUNTIME_DIR="$work/runtime"
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+  fifo=$(mktemp -u "$work/bus-fifo.XXXXXX")
+  mkfifo "$fifo"
+  dbus-daemon --session --nofork --nopidfile --address="unix:path=$work/bus" \
+    --print-address=3 3>"$fifo" >>"$work/bus.log" 2>&1 &
+  pids+=($!)
+  read -r -t 30 address <"$fifo" || true
+  rm -f "$fifo"
+  [[ "$address" == unix:* ]] || { cat "$work/bus.log"; fail "no session bus"; }
+  export DBUS_SESSION_BUS_ADDRESS=$address
+}
+start_session_bus
 
 # Waits up to $2 (whole) seconds for command $1 to succeed, to the microsecond.
 wait_for() {

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds the .deb, unpacks it into a scratch root, checks what it installs and declares, and runs
-# the installed program against the installed demo site, on ports of its own, under Xvfb until it
-# shows the first album. The site's roots are given on the command line; the configuration file
-# names another site, which the command line must win over.
+# Builds the .deb, unpacks it into a scratch root, checks what it installs and declares, has
+# lintian check it (no error or warning that the package's overrides do not explain) and
+# appstreamcli its AppStream metadata and desktop entry (offline: the screenshot's address is not
+# fetched), and runs the installed program against the installed demo site, on ports of its own,
+# under Xvfb until it shows the first album. The site's roots are given on the command line; the
+# configuration file names another site, which the command line must win over.
 # Usage: package_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -15,21 +17,39 @@ dpkg-deb -x "$deb" "$work/root"
 for file in usr/bin/gallery-browser usr/bin/gallery-demo-site \
             usr/share/applications/gallery-browser.desktop \
             usr/share/icons/hicolor/scalable/apps/gallery-browser.svg \
-            usr/share/icons/hicolor/128x128/apps/gallery-browser.png; do
+            usr/share/icons/hicolor/128x128/apps/gallery-browser.png \
+            usr/share/man/man1/gallery-browser.1.gz usr/share/man/man1/gallery-demo-site.1.gz \
+            usr/share/doc/gallery-browser/copyright usr/share/doc/gallery-browser/changelog.Debian.gz \
+            usr/share/lintian/overrides/gallery-browser; do
   [ -f "$work/root/$file" ] || fail "package lacks $file"
 done
+metainfo=("$work/root/usr/share/metainfo/"*.metainfo.xml)
+[ -f "${metainfo[0]}" ] || fail "package lacks its AppStream metadata"
 desktop-file-validate "$work/root/usr/share/applications/gallery-browser.desktop" ||
   fail "desktop entry rejected"
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libqt6widgets6 qt6-qpa-plugins libcurl4 libssl3 libpcre2-16-0 libjpeg62-turbo libpng16-16 \
-               fonts-wqy-zenhei; do
+for package in libqt6widgets6 qt6-qpa-plugins qt6-wayland libcurl4 libssl3 libpcre2-16-0 \
+               libjpeg62-turbo libpng16-16 fonts-wqy-zenhei; do
   [[ "$depends" == *"$package"* ]] || fail "Depends lacks $package: $depends"
 done
+# The manual pages name every option of the program, and the keys of its configuration file.
+man_page=$(zcat "$work/root/usr/share/man/man1/gallery-browser.1.gz")
+for word in '\-\-site\-root' '\-\-picture\-root' '\-\-proxy' 'proxy = ' 'prefetch = yes' \
+            'connections\-per\-host = ' 'Ctrl+S' 'Ctrl+Q' 'F5'; do
+  [[ "$man_page" == *"$word"* ]] || fail "gallery-browser.1 does not mention $word"
+done
+
+# lintian as Debian's archive would run it, failing on any error or warning not overridden.
+lintian --fail-on error,warning --info "$deb" >"$work/lintian.log" 2>&1 ||
+  { cat "$work/lintian.log"; fail "lintian found errors or warnings"; }
+appstreamcli validate-tree --no-net "$work/root" >"$work/appstream.log" 2>&1 ||
+  { cat "$work/appstream.log"; fail "appstreamcli rejected the AppStream metadata"; }
 
 # Without a display: the version is the package's, and help names the options.
 version=$(env -u DISPLAY -u WAYLAND_DISPLAY "$work/root/usr/bin/gallery-browser" --version) ||
   fail "--version failed"
-[ "$version" = "gallery-browser $(dpkg-deb -f "$deb" Version)" ] || fail "version: $version"
+package_version=$(dpkg-deb -f "$deb" Version)
+[ "$version" = "gallery-browser ${package_version%-*}" ] || fail "version: $version, package $package_version"
 env -u DISPLAY -u WAYLAND_DISPLAY "$work/root/usr/bin/gallery-browser" --help |
   grep -q -- '--picture-root <URL>' || fail "--help lacks --picture-root"
 
@@ -43,4 +63,4 @@ app_program="$work/root/usr/bin/gallery-browser" start_app "${site_options[@]}"
 wait_for "[ \$(grep -c '^pictures /10001-' '$work/site.log') -ge 17 ]" 60 || fail "pictures not fetched"
 find_window
 quit_and_expect_success
-echo "package: 5 passed, 0 failed"
+echo "package: 8 passed, 0 failed"
