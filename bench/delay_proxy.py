@@ -12,71 +12,122 @@ new connection also costs the round trip of TCP's handshake: what the client sen
 first RTT after connecting is delivered as if sent at the end of it. Nothing else is modelled
 (no bandwidth limit, no loss, no slow start), and the bytes pass untouched, so TLS and ALPN run
 end to end between the client and the server.
+
+Bytes are written from timer callbacks of the event loop rather than from tasks, so that the
+relay adds as little as it can to the modelled delay.
 """
 import argparse
 import asyncio
+import collections
 import signal
 import socket
 
-CHUNK = 1 << 16
 
+class Direction:
+    """One way of a connection: what arrives is written to the target one_way seconds later (and
+    not before not_before + one_way), in order; b"" stands for the end of the stream."""
 
-def no_delay(writer):
-    # Small frames (HTTP/2's, TLS's) must leave when the model says, not when Nagle allows.
-    sock = writer.get_extra_info("socket")
-    if sock is not None:
-        sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+    def __init__(self, one_way, not_before, on_end):
+        self.loop = asyncio.get_running_loop()
+        self.one_way = one_way
+        self.not_before = not_before
+        self.on_end = on_end
+        self.target = None
+        self.pending = collections.deque()
+        self.timer = None
 
+    def push(self, data):
+        self.pending.append((max(self.loop.time(), self.not_before) + self.one_way, data))
+        self.schedule()
 
-async def relay(reader, writer, one_way, not_before):
-    """Copies reader to writer, each chunk one_way seconds after it arrived (and not before
-    not_before + one_way); an end of stream is passed on the same way as a half close."""
-    loop = asyncio.get_running_loop()
-    queue = asyncio.Queue()
+    def attach(self, target):
+        self.target = target
+        self.schedule()
 
-    async def receive():
+    def schedule(self):
+        if self.timer is None and self.pending and self.target is not None:
+            self.timer = self.loop.call_at(self.pending[0][0], self.deliver)
+
+    def deliver(self):
+        # The timer was set for the first chunk; the loop may run it a hair early.
+        self.timer = None
+        now = self.loop.time()
         while True:
-            try:
-                data = await reader.read(CHUNK)
-            except (ConnectionError, OSError):
-                data = b""
-            queue.put_nowait((max(loop.time(), not_before) + one_way, data))
-            if not data:
-                return
-
-    receiver = asyncio.create_task(receive())
-    try:
-        while True:
-            due, data = await queue.get()
-            wait = due - loop.time()
-            if wait > 0:
-                await asyncio.sleep(wait)
-            if not data:
-                if writer.can_write_eof():
-                    writer.write_eof()
-                return
-            writer.write(data)
-            await writer.drain()
-    except (ConnectionError, OSError):
-        receiver.cancel()
+            _, data = self.pending.popleft()
+            if data and not self.target.is_closing():
+                self.target.write(data)
+            elif not data:
+                if not self.target.is_closing() and self.target.can_write_eof():
+                    self.target.write_eof()
+                self.on_end()
+            if not self.pending or self.pending[0][0] > now:
+                break
+        self.schedule()
 
 
-async def serve_connection(client_reader, client_writer, upstream_port, rtt):
-    loop = asyncio.get_running_loop()
-    handshake_done = loop.time() + rtt
-    try:
-        server_reader, server_writer = await asyncio.open_connection("127.0.0.1", upstream_port)
-    except OSError:
-        client_writer.close()
-        return
-    no_delay(client_writer)
-    no_delay(server_writer)
-    try:
-        await asyncio.gather(relay(client_reader, server_writer, rtt / 2, handshake_done),
-                             relay(server_reader, client_writer, rtt / 2, 0.0))
-    finally:
-        for writer in (client_writer, server_writer):
-            writer.close()
+class Side(asyncio.Protocol):
+    """One end of a relayed connection: feeds what it receives into a Direction."""
+
+    def __init__(self, incoming, on_made):
+        self.incoming = incoming
+        self.on_made = on_made
+        self.ended = False
+
+    def connection_made(self, transport):
+        # Small frames (HTTP/2's, TLS's) must leave when the model says, not when Nagle allows.
+        transport.get_extra_info("socket").setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        self.on_made(transport)
+
+    def data_received(self, data):
+        self.incoming.push(data)
+
+    def eof_received(self):
+        self.end()
+        return True  # keep the other half open: the answer may still be on its way
+
+    def connection_lost(self, exc):
+        self.end()
+
+    def end(self):
+        if not self.ended:
+            self.ended = True
+            self.incoming.push(b"")
+
+
+class Relay:
+    """A client's connection and the one made for it to the upstream server."""
+
+    def __init__(self, rtt, upstream_port):
+        loop = asyncio.get_running_loop()
+        self.upstream_port = upstream_port
+        self.transports = []
+        self.ends = 0
+        self.up = Direction(rtt / 2, loop.time() + rtt, self.direction_ended)
+        self.down = Direction(rtt / 2, 0.0, self.direction_ended)
+
+    def client_side(self):
+        return Side(self.up, self.client_connected)
+
+    def client_connected(self, transport):
+        self.transports.append(transport)
+        self.down.attach(transport)
+        self.connecting = asyncio.ensure_future(self.connect_upstream(transport))
+
+    async def connect_upstream(self, client):
+        def made(transport):
+            self.transports.append(transport)
+            self.up.attach(transport)
+        try:
+            await asyncio.get_running_loop().create_connection(
+                lambda: Side(self.down, made), "127.0.0.1", self.upstream_port)
+        except OSError:
+            client.close()
+
+    def direction_ended(self):
+        self.ends += 1
+        if self.ends == 2:
+            for transport in self.transports:
+                transport.close()
 
 
 async def main():
@@ -86,11 +137,11 @@ async def main():
     args = parser.parse_args()
     rtt = args.rtt_ms / 1000.0
 
+    loop = asyncio.get_running_loop()
     servers = []
     for port in args.upstream:
-        def handle(r, w, port=port):
-            return serve_connection(r, w, port, rtt)
-        servers.append(await asyncio.start_server(handle, "127.0.0.1", 0))
+        servers.append(await loop.create_server(
+            lambda port=port: Relay(rtt, port).client_side(), "127.0.0.1", 0))
     print(" ".join(str(s.sockets[0].getsockname()[1]) for s in servers), flush=True)
     await asyncio.Event().wait()
 

@@ -67,7 +67,7 @@ print(*(x.getsockname()[1] for x in s))'
 # Writes the nginx configuration: $1 state folder, $2 served folder, $3 scheme, $4 and $5 the
 # site's and the picture server's ports.
 write_nginx_conf() {
-  local state=$1 root=$2 scheme=$3 listen_options= tls= server role port
+  local state=$1 root=$2 scheme=$3 listen_options='' tls='' server role port
   if [ "$scheme" = https ]; then
     listen_options=" ssl http2"
     # nginx 1.22 leaves TLS 1.3 off unless asked; browsers and libcurl use it.
@@ -135,8 +135,8 @@ stop_site() {
 # Starts nginx on two free ports, trying again when another program took one meanwhile. Sets
 # site_port and picture_port.
 start_nginx() {
-  local state=$1 root=$2 scheme=$3 attempt
-  for attempt in 1 2 3; do
+  local state=$1 root=$2 scheme=$3
+  for _ in 1 2 3; do
     read -r site_port picture_port < <(free_ports)
     write_nginx_conf "$state" "$root" "$scheme" "$site_port" "$picture_port"
     if nginx -p "$state" -e "$state/error.log" -c "$state/nginx.conf" \
