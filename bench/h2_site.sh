@@ -115,11 +115,13 @@ running() {
   status=$(ps -o stat= -p "$1" 2>/dev/null) && [[ "$status" != Z* ]]
 }
 
-# Ends the process whose id is in file $1, waiting up to 5 s before it is killed outright.
+# Ends the process whose id is in file $1, if its command line still holds $2 (the id may have
+# passed to another program since), waiting up to 5 s before it is killed outright.
 stop_process() {
   local pid tries=0
   [ -s "$1" ] || return 0
   pid=$(cat "$1")
+  [[ "$(ps -o args= -p "$pid" 2>/dev/null)" == *"$2"* ]] || { rm -f "$1"; return 0; }
   kill "$pid" 2>/dev/null || true
   while running "$pid" && [ $((tries += 1)) -le 100 ]; do sleep 0.05; done
   ! running "$pid" || kill -KILL "$pid" 2>/dev/null || true
@@ -128,8 +130,8 @@ stop_process() {
 
 stop_site() {
   local state=$1/.h2_site
-  stop_process "$state/proxy.pid"
-  stop_process "$state/nginx.pid"
+  stop_process "$state/proxy.pid" "delay_proxy.py --rtt-ms"
+  stop_process "$state/nginx.pid" "nginx -p $state "
 }
 
 # Starts nginx on two free ports, trying again when another program took one meanwhile. Sets
