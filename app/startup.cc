@@ -33,7 +33,8 @@ int Refuse(const std::string& why, const QtOptions& qt) {
   RefusalWindowConditions conditions;
   conditions.stderrIsTerminal = isatty(STDERR_FILENO) == 1;
   conditions.suppressed = suppress != nullptr && suppress[0] != '\0';
-  conditions.platform = display.platformOption.empty() ? display.qpaPlatform : display.platformOption;
+  conditions.platform =
+      display.platformOption.empty() ? display.qpaPlatform : display.platformOption;
   // Probing for a display is left out when nothing else would let the window show.
   conditions.displayAvailable = !conditions.stderrIsTerminal && !conditions.suppressed &&
                                 DisplayAvailable(display, RealDisplayProbes());

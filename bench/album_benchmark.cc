@@ -172,12 +172,12 @@ void BM_FloorSixConnections200ms(benchmark::State& s) { Floor(s, 200, 1 + 3); }
 
 // ---- HTTP/2 against nginx, when run_all.sh started one ----
 
-// The album files for nginx's folder: list page and album pages pointing at its picture address.
+// The album files for nginx's folder, which it serves as the site and as the picture server:
+// list page, album pages pointing at its picture address, and the pictures.
 void WriteH2Site(const std::string& folder, const std::string& pictureRoot) {
   const std::string avatar = DemoJpeg(1, 1);
   std::filesystem::create_directories(folder + "/gexingqqziyuan/touxiang");
   std::filesystem::create_directories(folder + "/gexing");
-  std::filesystem::create_directories(folder + "/pics");
   std::ofstream list(folder + "/gexingqqziyuan/touxiang/index.html", std::ios::binary);
   list << "<html><body><ul>\r\n";
   for (int id = 1; id <= 200; ++id) {
@@ -187,7 +187,7 @@ void WriteH2Site(const std::string& folder, const std::string& pictureRoot) {
     for (int n = 1; n <= 18; ++n) {
       const std::string name = std::to_string(id) + "-" + std::to_string(n) + ".jpg";
       page << "<img src=\"" << pictureRoot << name << "\"/>\r\n";
-      std::ofstream(folder + "/pics/" + name, std::ios::binary) << avatar;
+      std::ofstream(folder + "/" + name, std::ios::binary) << avatar;
     }
     page << "</body></html>";
   }
@@ -208,6 +208,38 @@ void BM_WarmAlbumHttp2(benchmark::State& state) {
   WriteH2Site(folder, pictures);
   SetCaFileForTesting(ca);
   WarmAlbum(state, {Text(site), Text(pictures)});
+}
+
+// The same album's 18 requests with bare libcurl on a warm HTTP/2 connection: the page, then the
+// 17 pictures at once. No decoding, no window: what the link and the server allow.
+void BM_Http2BaselineCurl(benchmark::State& state) {
+  const char* site = std::getenv("GALLERY_BENCH_H2_SITE");
+  const char* pictures = std::getenv("GALLERY_BENCH_H2_PICTURES");
+  const char* ca = std::getenv("GALLERY_BENCH_H2_CA");
+  if (!site || !pictures || !ca) {
+    state.SkipWithError("no HTTP/2 site (bench/run_all.sh starts one)");
+    for (auto _ : state) {
+    }
+    return;
+  }
+  BareCurlMulti multi;
+  int id = 100;
+  const auto album = [&](int n) {
+    std::vector<std::string> urls;
+    for (int k = 2; k <= 18; ++k) {
+      urls.push_back(std::string(pictures) + std::to_string(n) + "-" + std::to_string(k) + ".jpg");
+    }
+    return urls;
+  };
+  multi.GetAll({std::string(site) + "/gexing/" + std::to_string(id) + ".html"}, ca);
+  multi.GetAll(album(id), ca);
+  for (auto _ : state) {
+    ++id;
+    const Clock::time_point start = Clock::now();
+    multi.GetAll({std::string(site) + "/gexing/" + std::to_string(id) + ".html"}, ca);
+    benchmark::DoNotOptimize(multi.GetAll(album(id), ca));
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+  }
 }
 
 void BM_FloorHttp2(benchmark::State& state) {
@@ -286,6 +318,7 @@ BENCHMARK(BM_WarmAlbumHttp200ms)->Unit(benchmark::kMillisecond)->UseManualTime()
 BENCHMARK(BM_WarmAlbumHttps200ms)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
 BENCHMARK(BM_FloorSixConnections200ms)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_WarmAlbumHttp2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
+BENCHMARK(BM_Http2BaselineCurl)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
 BENCHMARK(BM_FloorHttp2)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_RssFortyBigAlbums)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_RssThreeHundredSmallAlbums)->Unit(benchmark::kSecond)->Iterations(1);

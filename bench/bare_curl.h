@@ -49,4 +49,41 @@ inline std::size_t BareCurlGetAll(const std::vector<std::string>& urls,
   return total;
 }
 
+// One multi handle that keeps its connections between calls: GETs all at once, over HTTP/2 on
+// one connection where the server offers it; returns the bodies' total size.
+class BareCurlMulti {
+ public:
+  BareCurlMulti() { curl_multi_setopt(multi_, CURLMOPT_PIPELINING, CURLPIPE_MULTIPLEX); }
+  ~BareCurlMulti() { curl_multi_cleanup(multi_); }
+  BareCurlMulti(const BareCurlMulti&) = delete;
+  BareCurlMulti& operator=(const BareCurlMulti&) = delete;
+
+  std::size_t GetAll(const std::vector<std::string>& urls, const std::string& caFile) {
+    std::vector<std::string> bodies(urls.size());
+    std::vector<CURL*> easies;
+    for (std::size_t i = 0; i < urls.size(); ++i) {
+      CURL* easy = curl_easy_init();
+      SetUpBareGet(easy, urls[i], &bodies[i], caFile);
+      curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
+      curl_easy_setopt(easy, CURLOPT_PIPEWAIT, 1L);
+      curl_multi_add_handle(multi_, easy);
+      easies.push_back(easy);
+    }
+    for (int running = 1; running > 0;) {
+      curl_multi_perform(multi_, &running);
+      if (running > 0) curl_multi_poll(multi_, nullptr, 0, 100, nullptr);
+    }
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < easies.size(); ++i) {
+      curl_multi_remove_handle(multi_, easies[i]);
+      curl_easy_cleanup(easies[i]);
+      total += bodies[i].size();
+    }
+    return total;
+  }
+
+ private:
+  CURLM* multi_ = curl_multi_init();
+};
+
 }  // namespace gallery::bench

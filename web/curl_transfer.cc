@@ -293,6 +293,12 @@ bool CurlTransfer::HeaderLine(std::string line) {
   headerBytes_ += line.size();
   if (headerBytes_ > kMaxHeaderBytes) return false;
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  // HTTP/2 has no minor version and no reason phrase ("HTTP/2 200 "); the status line keeps the
+  // "HTTP/x.y CODE" form that callers read the status from, by position.
+  if (line.rfind("HTTP/2 ", 0) == 0) {
+    line = "HTTP/2.0 " + line.substr(7);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+  }
   if (line.rfind("HTTP/", 0) == 0) {  // a new response begins
     // One that came after a complete response means libcurl followed that one.
     if (blockDone_) followedBlocks_ += block_;
