@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
+#include <QWindow>
 #include <utility>
 
 #include "app/album_engine.h"
@@ -54,7 +55,8 @@ double ScreenPixelRatio() {
 
 GalleryWindow::GalleryWindow() : pixelRatio_(ScreenPixelRatio()) {
   setObjectName(QString::fromUtf8("窗口"));
-  setWindowTitle(QString::fromUtf8(kCaption));
+  titleSet_ = QString::fromUtf8(kCaption);
+  setWindowTitle(titleSet_);
   setGeometry(50, 50, 938, 646);
   setFixedSize(938, 646);
   BuildControls();
@@ -199,12 +201,16 @@ Bytes GalleryWindow::GetPicture(int box) {
 }
 
 // The title carries the status too: a task bar shows how far the album has loaded, and it names
-// the album on screen ("个性头像浏览 - 相册 1001") once every picture is in.
+// the album on screen ("个性头像浏览 - 相册 1001") once every picture is in. A title someone else
+// gave the window (Qt's -qwindowtitle option) stays as it is.
 void GalleryWindow::SetStatus(const Text& message) {
   const QString text = FromGbk(message);
   status_->setText(text);
+  // Qt gives its option's title to the native window, not to this widget.
+  if ((windowHandle() ? windowHandle()->title() : windowTitle()) != titleSet_) return;
   const QString caption = QString::fromUtf8(kCaption);
-  setWindowTitle(text.isEmpty() ? caption : caption + QString::fromUtf8(" - ") + text);
+  titleSet_ = text.isEmpty() ? caption : caption + QString::fromUtf8(" - ") + text;
+  setWindowTitle(titleSet_);
 }
 
 }  // namespace gallery

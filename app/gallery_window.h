@@ -68,6 +68,7 @@ class GalleryWindow : public QWidget, public Controls {
   QLabel* label_ = nullptr;
   QLabel* status_ = nullptr;
   QTimer* labelRestore_ = nullptr;
+  QString titleSet_;  // the title this window gave itself last
   const double pixelRatio_;
   std::function<void()> closeAction_;
 };

@@ -32,6 +32,7 @@
 #include "app/post_queue.h"
 #include "bench/bare_curl.h"
 #include "bench/bench_site.h"
+#include "bench/big_jpeg.h"
 #include "tools/demo_pictures.h"
 #include "tools/loopback_server.h"
 #include "tools/picture_encode.h"
@@ -99,25 +100,6 @@ long CurrentRssKb() {
     if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
   }
   return 0;
-}
-
-// A 4000 × 3000 photo-like JPEG: smooth gradients with soft waves of detail, at quality 90 about
-// as large as a camera's picture.
-const std::string& BigJpeg() {
-  static const std::string bytes = [] {
-    const int w = 4000, h = 3000;
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(w) * h * 3);
-    for (int y = 0; y < h; ++y) {
-      for (int x = 0; x < w; ++x) {
-        unsigned char* p = &pixels[(static_cast<std::size_t>(y) * w + x) * 3];
-        p[0] = static_cast<unsigned char>(x * 255 / w);
-        p[1] = static_cast<unsigned char>(y * 255 / h);
-        p[2] = static_cast<unsigned char>(128 + 100 * std::sin(x / 23.0) * std::cos(y / 31.0));
-      }
-    }
-    return EncodeJpeg(pixels, w, h, 3, 90);
-  }();
-  return bytes;
 }
 
 // ---- Warm albums on a modelled link ----

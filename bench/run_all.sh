@@ -22,24 +22,28 @@ python3 bench/ratios.py "$bin/album_benchmark" \
   BM_WarmAlbumHttp200ms=BM_FloorSixConnections200ms \
   BM_WarmAlbumHttps200ms=BM_FloorSixConnections200ms
 # The same over HTTP/2 (one connection, every picture at once) against nginx on a modelled link
-# of 50 ms; its floor is 1 + 1 round trips (aim: at most 1.15x). Beside it bare libcurl making the
-# same requests at once, which shows what the relay of the modelled link adds by itself.
+# of 50 and 200 ms; its floor is 1 + 1 round trips (aim: at most 1.15x). Beside it bare libcurl
+# making the same requests at once, which shows what the relay of the modelled link adds itself.
 die() { echo "run_all.sh: $*" >&2; exit 1; }
 source bench/install_packages.sh
 install_debian_packages nginx
 h2_dir=$(mktemp -d)
 trap 'bash bench/h2_site.sh stop "$h2_dir" >/dev/null 2>&1 || true; rm -rf "$h2_dir"' EXIT
-if h2=$(bash bench/h2_site.sh start "$h2_dir" 50 https); then
+for rtt in 50 200; do
+  if ! h2=$(bash bench/h2_site.sh start "$h2_dir" "$rtt" https); then
+    echo "BM_WarmAlbumHttp2 at $rtt ms: not measured (bench/h2_site.sh could not start nginx)"
+    continue
+  fi
   read -r h2_site h2_pictures h2_ca _ <<<"$h2"
+  echo "HTTP/2 at $rtt ms:"
   GALLERY_BENCH_H2_SITE=$h2_site GALLERY_BENCH_H2_PICTURES=$h2_pictures GALLERY_BENCH_H2_CA=$h2_ca \
-    GALLERY_BENCH_H2_FOLDER=$h2_dir GALLERY_BENCH_H2_RTT_MS=50 \
+    GALLERY_BENCH_H2_FOLDER=$h2_dir GALLERY_BENCH_H2_RTT_MS=$rtt \
     python3 bench/ratios.py "$bin/album_benchmark" \
     --benchmark_filter='^BM_(WarmAlbumHttp2|Http2BaselineCurl|FloorHttp2)' \
     BM_WarmAlbumHttp2=BM_FloorHttp2 BM_WarmAlbumHttp2=BM_Http2BaselineCurl \
     BM_Http2BaselineCurl=BM_FloorHttp2
-else
-  echo "BM_WarmAlbumHttp2: not measured (bench/h2_site.sh could not start nginx)"
-fi
+  bash bench/h2_site.sh stop "$h2_dir" >/dev/null 2>&1 || true
+done
 # The window thread: a key press to a kept album until every box is painted, against one round
 # trip at 200 ms (aim: below 1x); the longest gap between two event-loop turns while 17
 # 12-megapixel JPEGs load and decode, against 30 ms (aim: at most 1x).

@@ -17,6 +17,7 @@
 #include "app/album_engine.h"
 #include "app/gallery_window.h"
 #include "bench/bench_site.h"
+#include "bench/big_jpeg.h"
 #include "tools/demo_pictures.h"
 #include "tools/picture_encode.h"
 #include "web/curl_global.h"
@@ -26,21 +27,6 @@ namespace gallery::bench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// A 4000 × 3000 photo-like JPEG (as in album_benchmark.cc).
-std::string BigJpeg() {
-  const int w = 4000, h = 3000;
-  std::vector<unsigned char> pixels(static_cast<std::size_t>(w) * h * 3);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      unsigned char* p = &pixels[(static_cast<std::size_t>(y) * w + x) * 3];
-      p[0] = static_cast<unsigned char>(x * 255 / w);
-      p[1] = static_cast<unsigned char>(y * 255 / h);
-      p[2] = static_cast<unsigned char>(128 + 100 * std::sin(x / 23.0) * std::cos(y / 31.0));
-    }
-  }
-  return EncodeJpeg(pixels, w, h, 3, 90);
-}
 
 // The program's window and engine on a site, shown and active.
 class Program {

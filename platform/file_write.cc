@@ -8,7 +8,6 @@
 #include <system_error>
 
 namespace gallery::platform {
-namespace {
 
 bool WriteAll(int fd, std::string_view data) {
   while (!data.empty()) {
@@ -19,6 +18,8 @@ bool WriteAll(int fd, std::string_view data) {
   }
   return true;
 }
+
+namespace {
 
 bool WriteAndClose(int fd, const std::vector<std::string_view>& parts) {
   bool ok = true;

@@ -24,6 +24,10 @@ enum class NewFile { kCreated, kExists, kFailed };
 [[nodiscard]] NewFile CreateNewFile(const std::string& path,
                                     const std::vector<std::string_view>& parts);
 
+// Writes all of data to the open file descriptor fd, going on after interrupted and short
+// writes; false when a write fails.
+[[nodiscard]] bool WriteAll(int fd, std::string_view data);
+
 // Makes the folder at the UTF-8 path, with every missing parent, like `mkdir -p`. True when the
 // folder exists afterwards (made now or before); false when it cannot be made or the path names
 // something that is not a folder.

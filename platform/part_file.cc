@@ -9,21 +9,13 @@
 #include <cerrno>
 #include <ctime>
 
+#include "platform/file_write.h"
+
 namespace gallery::platform {
 namespace {
 
 constexpr std::string_view kPartPrefix = ".";
 constexpr std::string_view kPartSuffix = ".part";
-
-bool WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 // Flushes the folder's entries; a file system that cannot flush a folder (EINVAL) keeps its
 // names by other means, and is taken as flushed.

@@ -131,6 +131,7 @@ TEST_F(GalleryWindowTest, StartupShowsTheFirstAlbumWithPreviousGreyedOut) {
   EXPECT_TRUE(window.findChild<QPushButton*>("按钮2")->isEnabled());
   EXPECT_EQ(window.GetCurrentItem(), 0);
   EXPECT_EQ(window.findChild<QLabel*>("标签2")->text(), QString::fromUtf8("相册 a"));
+  EXPECT_EQ(window.windowTitle(), QString::fromUtf8("个性头像浏览 - 相册 a"));
 }
 
 TEST_F(GalleryWindowTest, ComboOperationsClampAndKeepTheSelection) {

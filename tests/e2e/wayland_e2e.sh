@@ -46,7 +46,7 @@ shown_windows() {
 
 # True when weston shows the program's window, at a size.
 window_shown() {
-  shown_windows | awk -F '\t' '$1 == "gallery-browser" && $2 == "个性头像浏览" && $3 ~ /^[1-9][0-9]*x[1-9]/ { found = 1 }
+  shown_windows | awk -F '\t' '$1 == "gallery-browser" && $2 ~ /^个性头像浏览( - |$)/ && $3 ~ /^[1-9][0-9]*x[1-9]/ { found = 1 }
                                END { exit !found }'
 }
 
