@@ -92,14 +92,26 @@ class GalleryWindowTest : public ::testing::Test {
         [&] { return window.findChild<QLabel*>("标签2")->text() == QString::fromUtf8("相册 a"); }));
   }
 
-  void TearDown() override { engine_.reset(); }
+  // A new window, after the engine and the window of before have gone, in that order: the
+  // engine's workers hand their results to the window until the engine is gone.
+  GalleryWindow& NewWindow() {
+    engine_.reset();
+    window_.emplace();
+    return *window_;
+  }
+
+  void TearDown() override {
+    engine_.reset();
+    window_.reset();
+  }
 
   testing::TestSite site_;  // serves only what a test puts on it
+  std::optional<GalleryWindow> window_;
   std::unique_ptr<AlbumEngine> engine_;
 };
 
 TEST_F(GalleryWindowTest, GeometryAndNames) {
-  GalleryWindow window;
+  GalleryWindow& window = NewWindow();
   EXPECT_EQ(window.geometry(), QRect(50, 50, 938, 646));
   struct Case {
     const char* name;
@@ -125,7 +137,7 @@ TEST_F(GalleryWindowTest, GeometryAndNames) {
 }
 
 TEST_F(GalleryWindowTest, StartupShowsTheFirstAlbumWithPreviousGreyedOut) {
-  GalleryWindow window;
+  GalleryWindow& window = NewWindow();
   StartWithAlbums(window);
   EXPECT_FALSE(window.findChild<QPushButton*>("按钮1")->isEnabled());
   EXPECT_TRUE(window.findChild<QPushButton*>("按钮2")->isEnabled());
@@ -135,7 +147,7 @@ TEST_F(GalleryWindowTest, StartupShowsTheFirstAlbumWithPreviousGreyedOut) {
 }
 
 TEST_F(GalleryWindowTest, ComboOperationsClampAndKeepTheSelection) {
-  GalleryWindow window;
+  GalleryWindow& window = NewWindow();
   window.AddComboItem("a");
   EXPECT_EQ(window.GetCurrentItem(), -1);  // adding selects nothing
   window.AddComboItem("b");
@@ -156,7 +168,7 @@ TEST_F(GalleryWindowTest, ComboOperationsClampAndKeepTheSelection) {
 // Loading, failed, empty and a picture that cannot be shown all look different; a failed box
 // says why in its tool tip, and every box has an accessible name.
 TEST_F(GalleryWindowTest, BoxStatesLookDifferent) {
-  GalleryWindow window;
+  GalleryWindow& window = NewWindow();
   const BoxContent contents[] = {
       {},
       {BoxState::kLoading, nullptr, nullptr, {}},
@@ -184,7 +196,7 @@ TEST_F(GalleryWindowTest, PressOnABoxSavesItsBytesAndSaysWhere) {
   testing::ScopedEnv configEnv("XDG_CONFIG_HOME", home.path());
   testing::WriteFile(home.path() + "/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/바탕화면\"\n");
   const std::string desktop = home.path() + "/바탕화면";
-  GalleryWindow window;
+  GalleryWindow& window = NewWindow();
   Attach(window);
   const std::string bytes("not a picture\0but kept", 22);
   window.SetPicture(9, PictureContent(bytes));
@@ -232,7 +244,7 @@ TEST_F(GalleryWindowTest, PressThatCannotSaveSaysWhy) {
     testing::ScopedEnv homeEnv("HOME", home.path());
     testing::ScopedEnv configEnv("XDG_CONFIG_HOME", home.path());
     testing::WriteFile(home.path() + "/user-dirs.dirs", c.userDirs);
-    GalleryWindow window;
+    GalleryWindow& window = NewWindow();
     Attach(window);
     if (!c.picture.empty()) window.SetPicture(2, PictureContent(c.picture));
     auto* label = window.findChild<QLabel*>("标签1");
@@ -247,7 +259,6 @@ TEST_F(GalleryWindowTest, PressThatCannotSaveSaysWhy) {
       if (e.is_regular_file()) files.push_back(e.path().filename().string());
     }
     EXPECT_EQ(files, std::vector<std::string>{"user-dirs.dirs"});
-    engine_.reset();
   }
 }
 
@@ -258,7 +269,7 @@ TEST_F(GalleryWindowTest, InputActsAtOnceWhilePicturesAreOnTheirWay) {
   testing::ScopedTempDir home;
   testing::ScopedEnv homeEnv("HOME", home.path());
   testing::ScopedEnv configEnv("XDG_CONFIG_HOME", std::nullopt);
-  GalleryWindow window;
+  GalleryWindow& window = NewWindow();
   StartWithAlbums(window);
   site_.SetPictureDelay(400);
   auto* next = window.findChild<QPushButton*>("按钮2");
@@ -270,14 +281,16 @@ TEST_F(GalleryWindowTest, InputActsAtOnceWhilePicturesAreOnTheirWay) {
   EXPECT_EQ(window.findChild<PictureBox*>("图片框3")->content().state, BoxState::kLoading);
   ASSERT_TRUE(WaitUntil([&] { return !DesktopFiles(home.path()).empty(); }));
   EXPECT_EQ(DesktopFiles(home.path()), std::vector<std::string>{"picture a-3"});
-  ASSERT_TRUE(WaitUntil([&] { return window.GetPicture(4) == Bytes(std::string("picture c-4")); }));
-  for (int box = 2; box <= 4; ++box) {
-    EXPECT_EQ(window.GetPicture(box), Bytes("picture c-" + std::to_string(box)));
-  }
+  ASSERT_TRUE(WaitUntil([&] {
+    for (int box = 2; box <= 4; ++box) {
+      if (window.GetPicture(box) != Bytes("picture c-" + std::to_string(box))) return false;
+    }
+    return true;
+  }));
 }
 
 TEST_F(GalleryWindowTest, ArrowKeysStepLikeTheButtonsWhileTheyAreEnabled) {
-  GalleryWindow window;
+  GalleryWindow& window = NewWindow();
   StartWithAlbums(window);
   auto* previous = window.findChild<QPushButton*>("按钮1");
   // A focused button would otherwise take the arrows to move the focus.
@@ -299,7 +312,7 @@ TEST_F(GalleryWindowTest, ArrowKeysStepLikeTheButtonsWhileTheyAreEnabled) {
 
 // The drop-down keeps its own keys while it has the focus; choosing an album there shows it.
 TEST_F(GalleryWindowTest, FocusedComboBoxKeepsItsKeysAndShowsWhatItChooses) {
-  GalleryWindow window;
+  GalleryWindow& window = NewWindow();
   StartWithAlbums(window);
   auto* combo = window.findChild<QComboBox*>("组合框1");
   combo->setFocus();
@@ -317,7 +330,7 @@ TEST_F(GalleryWindowTest, FocusedComboBoxKeepsItsKeysAndShowsWhatItChooses) {
 }
 
 TEST_F(GalleryWindowTest, F5FetchesTheAlbumAgain) {
-  GalleryWindow window;
+  GalleryWindow& window = NewWindow();
   StartWithAlbums(window);
   QTest::keyClick(&window, Qt::Key_F5);
   ASSERT_TRUE(WaitUntil([&] { return site_.Count("/pics/a-4.jpg") == 2; }));
