@@ -1,6 +1,13 @@
 #include "app/post_queue.h"
 
+#include <algorithm>
+
 namespace gallery {
+namespace {
+
+constexpr std::chrono::milliseconds kRecheck{10};
+
+}  // namespace
 
 void PostQueue::Push(std::function<void()> fn) {
   {
@@ -25,8 +32,11 @@ bool PostQueue::RunUntil(const std::function<bool()>& done, std::chrono::millise
   for (;;) {
     RunPending();
     if (done()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    // done() may turn on something outside this queue: look again now and then.
     std::unique_lock<std::mutex> lock(mutex_);
-    if (!arrived_.wait_until(lock, deadline, [this] { return !queue_.empty(); })) return done();
+    arrived_.wait_until(lock, std::min(deadline, std::chrono::steady_clock::now() + kRecheck),
+                        [this] { return !queue_.empty(); });
   }
 }
 

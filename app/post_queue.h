@@ -21,7 +21,8 @@ class PostQueue {
   void Push(std::function<void()> fn);
   // Runs what was handed in so far, and returns how many.
   int RunPending();
-  // Runs closures as they come until done() holds or the time is up; returns done().
+  // Runs closures as they come until done() holds or the time is up; returns whether done()
+  // held. done() is asked after every batch and at least every 10 ms.
   bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
 
  private:
