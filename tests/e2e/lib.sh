@@ -140,7 +140,8 @@ window_title() { xdotool getwindowname "$window" 2>/dev/null || true; }
 title_is() { xdotool search --onlyvisible --name "^个性头像浏览 - ($1)\$" >/dev/null 2>&1; }
 # Waits up to $2 seconds (default 30) for album $1 (a regular expression) to be whole on screen.
 wait_for_album() {
-  wait_for "title_is '相册 $1'" "${2:-30}" || fail "album $1 not whole on screen; title: $(window_title)"
+  wait_for "title_is '相册 $1'" "${2:-30}" ||
+    fail "album $1 not whole on screen; title: $(window_title)"
 }
 
 # Picture box $1 (2 … 18) in the window: sets box_x, box_y (its top left corner in the window),
