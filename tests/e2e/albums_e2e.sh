@@ -43,12 +43,14 @@ quicksteps)
   start_slow_site --sources 18 --picture-delay 0.5 --delay '/100[1-4]-*' 4
   start_program
   wait_for "asked pictures /1001-2.jpg" 20 || fail "start-up album's pictures not asked for"
+  # Four presses on "下一页", a tenth of a second apart.
   xdotool mousemove --window "$window" 824 532 click --repeat 4 --delay 100 1
   wait_for_album 1005 60
-  # Every answer the site was asked for on the way has been sent, and handled, by now.
-  last=$(awk '$1 == "pictures" && $2 ~ /^\/100[1-4]-/ { t = $3 } END { print t }' "$work/site.log")
-  wait_for "python3 -c 'import time, sys; sys.exit(time.time() < $last + 4.5)'" 20 ||
-    fail "the clock stands still"
+  # Past the moment the site sent its last answer for the albums stepped over, so that one that
+  # had reached a box would be seen below.
+  past=$(awk '$1 == "pictures" && $2 ~ /^\/100[1-4]-/ { t = $3 }
+              END { printf "%.0f", (t + 4.5) * 1e6 }' "$work/site.log")
+  wait_for "[ \${EPOCHREALTIME//[!0-9]/} -ge $past ]" 20 || fail "the clock did not move on"
   title_is '相册 1005' || fail "title: $(window_title)"
   expect_album_in_every_box 1005
   quit_and_expect_success
