@@ -2,7 +2,7 @@
 # End to end in a real X server: the demo site and the program under Xvfb, the program finding
 # the site through its configuration file. Waits for the 17 pictures of the first album to be
 # shown, clicks one and compares the saved file with the bytes the picture server sends, clicks
-# "下一页" and waits for the next album's page to be asked for, closes the window with Ctrl+Q and
+# "下一页" and waits for the next album to be whole on screen, closes the window with Ctrl+Q and
 # checks the exit status.
 # Usage: window_e2e.sh BUILD_DIR
 set -euo pipefail
@@ -19,18 +19,18 @@ wait_for "[ \$(grep -c '^pictures /10001-' '$work/site.log') -ge 17 ]" 60 || fai
 find_window
 wait_for_pictures
 
-# Press on 图片框2 (at 8, 8; 176 × 144): its picture is saved to the desktop folder.
-xdotool mousemove --window "$window" 96 80 click 1
+# A press on 图片框2: its picture is saved to the desktop folder.
+press_box 2
 wait_for "ls '$HOME/Desktop/'*.jpg >/dev/null 2>&1" 30 || fail "nothing saved"
 saved=$(ls "$HOME/Desktop/"*.jpg)
 python3 -c "import urllib.request,sys; sys.stdout.buffer.write(urllib.request.urlopen(sys.argv[1]).read())" \
   "${picture_root}10001-2.jpg" >"$work/served.jpg"
 cmp "$saved" "$work/served.jpg" || fail "saved file differs from the served picture"
 
-# "下一页" (按钮2 at 776, 512; 96 × 40): the next album of the list is shown.
-xdotool mousemove --window "$window" 824 532 click 1
-wait_for "grep -q '^site /gexing/10002.html' '$work/site.log'" 30 || fail "next album not asked for"
-wait_for "[ \$(grep -c '^pictures /10002-' '$work/site.log') -ge 17 ]" 60 || fail "next pictures"
+# "下一页": the next album of the list is shown (it may have been fetched ahead meanwhile).
+click_next
+wait_for_album 10002 60
+[ "$(grep -c '^pictures /10002-' "$work/site.log")" -eq 17 ] || fail "album 10002's pictures"
 
 quit_and_expect_success
 echo "end-to-end: 2 passed, 0 failed"
