@@ -41,6 +41,32 @@ auto AlbumEngine::Later(Fn fn) {
   };
 }
 
+// Runs fetch on a worker, within the cancel flag's scope, and hands its result to handle on the
+// window thread, then lets the next job go. Every job hands back exactly one result: a cancelled
+// one, or one whose fetch threw (an allocation failed), hands back a failed one.
+template <typename Result, typename Fetch, typename Handle>
+void AlbumEngine::RunJob(JobKind kind, const Text& album, std::shared_ptr<std::atomic<bool>> cancel,
+                         Fetch fetch, Handle handle) {
+  auto done = Later([this, handle = std::move(handle)](Result result) mutable {
+    handle(std::move(result));
+    JobDone();
+  });
+  Dispatch(kind, album,
+           [post = post_, cancel = std::move(cancel), fetch = std::move(fetch),
+            done = std::move(done)]() mutable {
+             const TransferCancelScope scope(cancel.get());
+             Result result;
+             if (!cancel->load()) {
+               try {
+                 result = fetch();
+               } catch (...) {
+                 result = Result{};
+               }
+             }
+             post([done, result = std::move(result)]() mutable { done(std::move(result)); });
+           });
+}
+
 // ---- Start-up, the list pages and the drop-down ----
 
 void AlbumEngine::HandleWindowCreated() {
@@ -79,17 +105,10 @@ void AlbumEngine::RequestListPage(bool startup) {
   const Text url =
       first ? FirstListPageUrl(settings_.site) : ListPageUrl(settings_.site, ToText(page));
   listFetching_ = true;
-  auto deliver = [post = post_, done = Later([this, page, startup](ListPageResult r) {
-                                  OnListPage(page, startup, std::move(r));
-                                  JobDone();
-                                })](ListPageResult r) mutable {
-    post([done, r = std::move(r)]() mutable { done(std::move(r)); });
-  };
-  Dispatch(JobKind::kList, [url, cancel = listCancel_, policy = settings_.retry,
-                            deliver = std::move(deliver)]() mutable {
-    const TransferCancelScope scope(cancel.get());
-    deliver(cancel->load() ? ListPageResult{} : FetchListPage(url, policy));
-  });
+  RunJob<ListPageResult>(
+      JobKind::kList, Text(), listCancel_,
+      [url, policy = settings_.retry] { return FetchListPage(url, policy); },
+      [this, page, startup](ListPageResult r) { OnListPage(page, startup, std::move(r)); });
 }
 
 void AlbumEngine::OnListPage(int page, bool startup, ListPageResult result) {
@@ -177,6 +196,10 @@ void AlbumEngine::ShowAlbum(const Text& albumId, bool stopAtForeign) {
   aheadId_.reset();
   shownId_ = albumId;
   shownStop_ = stopAtForeign;
+  // Jobs still waiting for an album fetched ahead now work for the album on screen.
+  for (Pending& pending : queued_) {
+    if (pending.kind == JobKind::kAhead && pending.album == albumId) pending.kind = JobKind::kShown;
+  }
   if (!albumId.empty()) {
     StoredAlbum& album = store_.Obtain(albumId);
     Load(album, stopAtForeign, JobKind::kShown);
@@ -209,36 +232,24 @@ void AlbumEngine::Load(StoredAlbum& album, bool stopAtForeign, JobKind kind) {
 
 void AlbumEngine::FetchPage(StoredAlbum& album, JobKind kind) {
   album.page = StoredAlbum::Page::kLoading;
-  auto deliver = [post = post_,
-                  done = Later([this, id = album.id, epoch = album.epoch](AlbumPageResult r) {
-                    OnAlbumPage(id, epoch, std::move(r));
-                    JobDone();
-                  })](AlbumPageResult r) mutable {
-    post([done, r = std::move(r)]() mutable { done(std::move(r)); });
-  };
-  Dispatch(kind, [url = AlbumPageUrl(settings_.site, album.id), root = settings_.site.pictureRoot,
-                  cancel = album.cancel, policy = settings_.retry,
-                  deliver = std::move(deliver)]() mutable {
-    const TransferCancelScope scope(cancel.get());
-    deliver(cancel->load() ? AlbumPageResult{} : FetchAlbumPage(url, root, policy));
-  });
+  RunJob<AlbumPageResult>(
+      kind, album.id, album.cancel,
+      [url = AlbumPageUrl(settings_.site, album.id), root = settings_.site.pictureRoot,
+       policy = settings_.retry] { return FetchAlbumPage(url, root, policy); },
+      [this, id = album.id, epoch = album.epoch](AlbumPageResult r) {
+        OnAlbumPage(id, epoch, std::move(r));
+      });
 }
 
 void AlbumEngine::FetchPictureFor(StoredAlbum& album, const BoxPicture& picture, JobKind kind) {
   album.boxes[picture.box] = StoredBox{BoxState::kLoading, nullptr, nullptr, {}};
-  auto deliver = [post = post_, done = Later([this, id = album.id, epoch = album.epoch,
-                                              box = picture.box](PictureResult r) {
-                                  OnPicture(id, epoch, box, std::move(r));
-                                  JobDone();
-                                })](PictureResult r) mutable {
-    post([done, r = std::move(r)]() mutable { done(std::move(r)); });
-  };
-  Dispatch(kind, [url = picture.address, cancel = album.cancel, w = settings_.fitWidth,
-                  h = settings_.fitHeight, policy = settings_.retry,
-                  deliver = std::move(deliver)]() mutable {
-    const TransferCancelScope scope(cancel.get());
-    deliver(cancel->load() ? PictureResult{} : FetchPicture(url, w, h, policy));
-  });
+  RunJob<PictureResult>(
+      kind, album.id, album.cancel,
+      [url = picture.address, w = settings_.fitWidth, h = settings_.fitHeight,
+       policy = settings_.retry] { return FetchPicture(url, w, h, policy); },
+      [this, id = album.id, epoch = album.epoch, box = picture.box](PictureResult r) {
+        OnPicture(id, epoch, box, std::move(r));
+      });
 }
 
 void AlbumEngine::OnAlbumPage(const Text& id, std::uint64_t epoch, AlbumPageResult result) {
@@ -374,13 +385,13 @@ void AlbumEngine::UpdateStatus() {
 
 // ---- Workers ----
 
-void AlbumEngine::Dispatch(JobKind kind, std::function<void()> job) {
-  queued_.push_back({kind, std::move(job)});
+void AlbumEngine::Dispatch(JobKind kind, const Text& album, std::function<void()> job) {
+  queued_.push_back({kind, album, std::move(job)});
   DispatchQueued();
 }
 
-// Every job hands back exactly one result, which calls JobDone once it has been handled (so the
-// jobs it makes are queued before the next is chosen).
+// Called once a job's result has been handled (so the jobs it makes are queued before the next
+// is chosen).
 void AlbumEngine::JobDone() {
   --inFlight_;
   DispatchQueued();

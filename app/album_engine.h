@@ -85,6 +85,7 @@ class AlbumEngine {
   enum class JobKind { kShown, kList, kAhead };
   struct Pending {
     JobKind kind;
+    Text album;  // the album it works for; empty for list pages
     std::function<void()> job;
   };
 
@@ -108,8 +109,11 @@ class AlbumEngine {
   void UpdateStatus();
   void UpdatePreviousButton();
 
+  template <typename Result, typename Fetch, typename Handle>
+  void RunJob(JobKind kind, const Text& album, std::shared_ptr<std::atomic<bool>> cancel,
+              Fetch fetch, Handle handle);
   // Hands a job to the workers now, or, with one connection per host, in turn.
-  void Dispatch(JobKind kind, std::function<void()> job);
+  void Dispatch(JobKind kind, const Text& album, std::function<void()> job);
   void JobDone();
   void DispatchQueued();
   // fn, made safe to call after the engine is gone: then it does nothing. Workers post it.
