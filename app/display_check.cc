@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/message_quote.h"
 #include "app/platform_plugins.h"
 
 namespace gallery {
@@ -101,7 +102,7 @@ DisplayChoice ChooseDisplay(const DisplayEnv& env, const DisplayProbes& probes) 
         return {Outcome::kX11Fallback,
                 "Qt's Wayland platform plugin is not installed (package qt6-wayland); using X11 "
                 "on DISPLAY " +
-                    env.display + " instead"};
+                    EscapeForMessage(env.display) + " instead"};
       }
     }
   }
@@ -115,8 +116,9 @@ DisplayChoice ChooseDisplay(const DisplayEnv& env, const DisplayProbes& probes) 
             "needs a graphical display (X11 or Wayland) and found none: run it in a desktop "
             "session, or set DISPLAY or WAYLAND_DISPLAY"};
   }
-  return {Outcome::kNone, "Qt's platform plugin \"" + firstMissing + "\" is not installed" +
-                              PackageHint(firstMissing)};
+  // The name is the user's -platform value or QT_QPA_PLATFORM: shown escaped and cut short.
+  return {Outcome::kNone, "Qt's platform plugin " + QuoteForMessage(firstMissing) +
+                              " is not installed" + PackageHint(firstMissing)};
 }
 
 bool DisplayAvailable(const DisplayEnv& env, const DisplayProbes& probes) {
@@ -126,7 +128,7 @@ bool DisplayAvailable(const DisplayEnv& env, const DisplayProbes& probes) {
 bool PrepareDisplay(const DisplayEnv& env) {
   const DisplayChoice choice = ChooseDisplay(env, RealDisplayProbes());
   if (!choice.message.empty()) {
-    std::fprintf(stderr, "gallery-browser: %s\n", choice.message.c_str());
+    std::fprintf(stderr, "gallery-browser: %s\n", SafeMessageLine(choice.message).c_str());
   }
   if (choice.outcome == DisplayChoice::Outcome::kX11Fallback) setenv("QT_QPA_PLATFORM", "xcb", 1);
   return choice.outcome != DisplayChoice::Outcome::kNone;

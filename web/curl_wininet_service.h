@@ -16,8 +16,8 @@ namespace gallery {
 // redirect to http. Without the no-cookies flag it uses the process's in-memory cookie store;
 // with it, a Cookie line among the headers is an ordinary header line, which libcurl sends only
 // while redirects stay on the first scheme, host and port. A header block with a line that is no
-// header fails the send. Nothing waits forever: 60 s to connect, then 30 s with less than a byte
-// a second moving ends the transfer; one that keeps moving is never cut.
+// header fails the send. Nothing waits forever: 60 s to connect, then 30 s without a byte ends
+// the transfer; one that keeps moving is never cut.
 class CurlWinInetService final : public WinInetService {
  public:
   static constexpr std::chrono::milliseconds kConnectTimeout{60000};

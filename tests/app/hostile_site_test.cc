@@ -224,10 +224,15 @@ TEST(OverlongPageTest, ListPageIsAFailedFetchAndLeavesNoMemoryBehind) {
   // An ordinary start first (a 404 page), so that what the fetchers, the engine's threads and
   // libcurl keep anyway is counted before the measurement.
   const std::size_t before = start(site.Root() + "/elsewhere").second;
-  const auto [items, after] = start(site.Root());
-  EXPECT_TRUE(items.empty());
-  // Well below the page cap itself: keeping any page-sized buffer would show.
-  EXPECT_LT(after, before + kMaxPageBytes / 4);
+  // Again and again: glibc once kept a little more of each oversized page than of the one before.
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE(run);
+    const auto [items, after] = start(site.Root());
+    EXPECT_TRUE(items.empty());
+    // Well below the page cap itself: keeping any page-sized buffer would show. Each engine
+    // started since the measurement leaves a little of its own, so later runs get the whole cap.
+    EXPECT_LT(after, before + (run == 0 ? kMaxPageBytes / 4 : kMaxPageBytes));
+  }
 }
 
 }  // namespace

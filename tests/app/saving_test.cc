@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "app/headless_controls.h"
 #include "tests/app/scoped_no_file_growth.h"
@@ -277,14 +278,22 @@ TEST(SavingKillTest, KilledSavesLeavePicturesWholeOrAbsent) {
     if (child == 0) {
       for (;;) (void)SavePictureBytes(picture);
     }
-    const auto saving = [&desktop] {
+    // Whether a save is under way (a temporary file) and whether one has finished (a final name).
+    const auto seen = [&desktop] {
+      std::pair<bool, bool> partAndFinal{false, false};
       for (const auto& e : std::filesystem::directory_iterator(desktop)) {
-        if (IsPartName(e.path().filename().string())) return true;
+        (IsPartName(e.path().filename().string()) ? partAndFinal.first : partAndFinal.second) =
+            true;
       }
-      return false;
+      return partAndFinal;
     };
+    // Rounds 2, 5, 8 and 11 wait for a save to finish and the next to begin, so that finished
+    // saves are checked however slow the disk is.
+    const bool afterOneSaved = round % 3 == 2;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!saving() && std::chrono::steady_clock::now() < deadline) {
+    while (std::chrono::steady_clock::now() < deadline) {
+      const auto [part, done] = seen();
+      if (part && (done || !afterOneSaved)) break;
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     // Rounds 0, 3, 6, ... kill at once; the others let the save (and maybe the next) go on a bit.

@@ -16,7 +16,7 @@ namespace {
 
 Reply Hostile(const RecordedRequest& r) {
   if (r.target == "/slow") {
-    // An endless body dripping slower than a byte a second: below the speed floor, so stalled.
+    // An endless body, one byte every 2.5 s: each gap is longer than the limit, so it is stalled.
     return Reply{"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n<html>", 0, 2500};
   }
   if (r.target == "/big-headers") {
