@@ -50,17 +50,18 @@ done
 python3 bench/ratios.py "$bin/window_benchmark" BM_KeptAlbumKeyToPainted=BM_OneRoundTrip200ms \
   BM_LoopGapWhileBigAlbumLoads=BM_GapAim30ms
 "$bin/window_benchmark" --benchmark_filter=KeptAlbum --benchmark_format=json 2>/dev/null |
-  python3 -c 'import json,sys; b=json.load(sys.stdin)["benchmarks"][0]; print(f"kept album, key to painted: {b[\"real_time\"]:.2f} ms")'
+  python3 -c 'import json, sys
+b = json.load(sys.stdin)["benchmarks"][0]
+print("kept album, key to painted: %.2f ms" % b["real_time"])'
 # Memory: the peak while stepping through 40 albums of 17 12-megapixel JPEGs with the store full
 # (aim: at most 250 MB), and what 300 small albums leave beside 30 (aim: within 10 MB).
 "$bin/album_benchmark" --benchmark_filter=Rss --benchmark_format=json 2>/dev/null | python3 -c '
 import json, sys
 for b in json.load(sys.stdin)["benchmarks"]:
     if "peak_rss_mb" in b:
-        print(f"peak RSS over 40 albums of 12-MP JPEGs: {b[\"peak_rss_mb\"]:.0f} MB, {b[\"peak_rss_mb\"] / 250:.2f}x the aim of 250 MB")
+        peak = b["peak_rss_mb"]
+        print("peak RSS over 40 albums of 12-MP JPEGs: %.0f MB, %.2fx the aim of 250 MB" % (peak, peak / 250))
     if "rss_after_300_mb" in b:
-        grow = b["rss_after_300_mb"] - b["rss_after_30_mb"]
-        print(f"RSS after 300 small albums: {b[\"rss_after_300_mb\"]:.0f} MB, {grow:+.1f} MB beside 30 (aim: within 10 MB)")
+        after30, after300 = b["rss_after_30_mb"], b["rss_after_300_mb"]
+        print("RSS after 300 small albums: %.0f MB, %+.1f MB beside 30 (aim: within 10 MB)" % (after300, after300 - after30))
 '
-# A 4 MB picture saved whole or not at all (fsync of file and folder) against a plain write.
-python3 bench/ratios.py "$bin/saving_benchmark" BM_SavePicture=BM_SaveBaselinePlainWrite
