@@ -15,8 +15,4 @@ void PumpPendingEvents() {
   if (EventPump pump = installedPump.load(std::memory_order_acquire)) pump(true);
 }
 
-void PumpPendingNonInputEvents() {
-  if (EventPump pump = installedPump.load(std::memory_order_acquire)) pump(false);
-}
-
 }  // namespace gallery::platform

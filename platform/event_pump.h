@@ -2,23 +2,16 @@
 
 namespace gallery::platform {
 
-// The routine that handles the calling thread's pending events without waiting for new ones.
-// With includeUserInput false it handles everything but presses, releases, keys and wheel turns,
-// which it keeps, in arrival order, to be handled once no download waits any more; the window
-// still repaints and can be closed meanwhile. The window installs one at start-up (Qt's); until
-// then pumping does nothing.
+// The routine that handles the calling thread's pending events without waiting for new ones;
+// with includeUserInput false it is to keep presses, releases, keys and wheel turns for later.
+// This is the library surface behind ProcessEvents (text/threads.h): the program itself installs
+// none, since nothing on its window thread waits, and no fetch pumps events.
 using EventPump = void (*)(bool includeUserInput);
 
 // Installs pump for every later PumpPendingEvents call; nullptr removes it.
 void InstallEventPump(EventPump pump);
 
 // Runs the installed pump on the calling thread, or returns at once when none is installed.
-// Input kept by earlier waits is handled first.
 void PumpPendingEvents();
-
-// The same, keeping user input for later. Downloads call it while they wait, so that a window
-// thread blocked in a download still repaints and can be closed, and no handler starts inside
-// the download.
-void PumpPendingNonInputEvents();
 
 }  // namespace gallery::platform
