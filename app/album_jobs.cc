@@ -149,33 +149,38 @@ std::optional<std::chrono::milliseconds> RetryDelay(const RetryPolicy& policy,
   return policy.delays[retry];
 }
 
-ListPageResult FetchListPage(const Text& url, const RetryPolicy& policy) {
+namespace {
+
+// Fetches a page (tried again as policy says) and, once one arrived, takes it apart with
+// takeApart(page, result).
+template <typename Result, typename TakeApart>
+Result FetchPageAs(const Text& url, const RetryPolicy& policy, TakeApart takeApart) {
   return WithRetries(policy, [&] {
     Text status, headers;
     const Text page = WinHttpFetch(url, {.responseHeaders = &headers, .status = &status});
-    ListPageResult result;
+    Result result;
     result.outcome = JudgePageFetch(page, status, headers);
-    if (result.outcome.ok) {
-      result.ids = AlbumIds(page);
-      result.firstId = TextBetween(page, kAlbumLinkPrefix, kAlbumLinkSuffix);
-    }
+    if (result.outcome.ok) takeApart(page, result);
     return result;
+  });
+}
+
+}  // namespace
+
+ListPageResult FetchListPage(const Text& url, const RetryPolicy& policy) {
+  return FetchPageAs<ListPageResult>(url, policy, [](const Text& page, ListPageResult& result) {
+    result.ids = AlbumIds(page);
+    result.firstId = TextBetween(page, kAlbumLinkPrefix, kAlbumLinkSuffix);
   });
 }
 
 AlbumPageResult FetchAlbumPage(const Text& url, const Text& pictureRoot,
                                const RetryPolicy& policy) {
-  return WithRetries(policy, [&] {
-    Text status, headers;
-    const Text page = WinHttpFetch(url, {.responseHeaders = &headers, .status = &status});
-    AlbumPageResult result;
-    result.outcome = JudgePageFetch(page, status, headers);
-    if (result.outcome.ok) {
-      result.skipping = AlbumPictures(page, pictureRoot, false);
-      result.stopping = AlbumPictures(page, pictureRoot, true);
-    }
-    return result;
-  });
+  return FetchPageAs<AlbumPageResult>(url, policy,
+                                      [&pictureRoot](const Text& page, AlbumPageResult& result) {
+                                        result.skipping = AlbumPictures(page, pictureRoot, false);
+                                        result.stopping = AlbumPictures(page, pictureRoot, true);
+                                      });
 }
 
 PictureResult FetchPicture(const Text& url, int fitWidth, int fitHeight,

@@ -4,15 +4,12 @@
 // album page with 18 picture sources, and every picture the same bytes. Plain or over TLS, on an
 // instant loopback or a modelled link (tools/loopback_server.h).
 
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <memory>
 #include <string>
 
 #include "app/site.h"
+#include "platform/thread_priority.h"
 #include "tools/loopback_server.h"
 #include "tools/test_ca.h"
 
@@ -45,8 +42,7 @@ class BenchSite {
  private:
   Reply Answer(const RecordedRequest& r) {
     // The server stands for a distant one: its work must not take the program's cores from it.
-    thread_local const bool lowered =
-        setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 15) == 0;
+    thread_local const bool lowered = platform::LowerThisThread(15);
     (void)lowered;
     ++requests_;
     if (r.target == "/gexingqqziyuan/touxiang/") return MakeReply("200 OK", {}, list_);

@@ -1,10 +1,8 @@
 #include "platform/worker_pool.h"
 
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <system_error>
+
+#include "platform/thread_priority.h"
 
 namespace gallery::platform {
 
@@ -44,9 +42,7 @@ void WorkerPool::Stop() {
 
 void WorkerPool::Run(int niceness) {
   // Best effort: a thread that keeps its priority only competes harder.
-  if (niceness > 0) {
-    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), niceness);
-  }
+  if (niceness > 0) (void)LowerThisThread(niceness);
   for (;;) {
     std::function<void()> job;
     {

@@ -1,9 +1,6 @@
 #include "web/curl_loop.h"
 
 #include <curl/curl.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -11,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/thread_priority.h"
 #include "web/curl_transfer.h"
 
 namespace gallery {
@@ -101,7 +99,7 @@ CurlLoopThread& TheLoop() {
 void CurlLoopThread::Run() {
   if (!multi_) return;
   // Below the window thread, like the workers: moving bytes must not make the window wait.
-  (void)setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), kLoopNiceness);
+  (void)platform::LowerThisThread(kLoopNiceness);
   curl_multi_setopt(multi_, CURLMOPT_PIPELINING, CURLPIPE_MULTIPLEX);
   curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, kMaxCachedConnections);
   while (TakeRequests()) {
