@@ -44,6 +44,8 @@ for rtt in 50 200; do
     BM_Http2BaselineCurl=BM_FloorHttp2
   bash bench/h2_site.sh stop "$h2_dir" >/dev/null 2>&1 || true
 done
+# A 4 MB picture saved whole or not at all (fsync of file and folder) against a plain write.
+python3 bench/ratios.py "$bin/saving_benchmark" BM_SavePicture=BM_SaveBaselinePlainWrite
 # The window thread: a key press to a kept album until every box is painted, against one round
 # trip at 200 ms (aim: below 1x); the longest gap between two event-loop turns while 17
 # 12-megapixel JPEGs load and decode, against 30 ms (aim: at most 1x).
