@@ -6,7 +6,6 @@
 #include "platform/file_write.h"
 #include "platform/part_file.h"
 #include "platform/user_dirs.h"
-#include "text/files.h"
 #include "text/random.h"
 
 namespace gallery {
@@ -40,7 +39,7 @@ bool IsSavedName(std::string_view name) {
 
 }  // namespace
 
-std::string DesktopFolder() { return platform::UserFolder(kFolderDesktop); }
+std::string DesktopFolder() { return platform::UserFolder(platform::kFolderDesktop); }
 
 std::string_view PictureExtension(const Bytes& content) {
   const std::string_view bytes = content.view();

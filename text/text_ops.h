@@ -1,7 +1,7 @@
 #pragma once
 
-// Value operations on Text and Bytes: searching, cutting, replacing, splitting, conversions,
-// random numbers, files, special folders, threads and event pumping.
+// Value operations on Text and Bytes: searching, cutting, replacing, splitting, conversions and
+// random numbers. Files and threads are in platform/library/.
 //
 // Conventions shared by every routine here:
 // - Positions count bytes from 1; a failed search gives -1. Arguments out of range clip or give
@@ -17,11 +17,9 @@
 #include <optional>
 
 #include "text/bytes_ops.h"
-#include "text/files.h"
 #include "text/number_text.h"
 #include "text/random.h"
 #include "text/text.h"
-#include "text/threads.h"
 
 namespace gallery {
 
