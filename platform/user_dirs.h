@@ -5,7 +5,8 @@
 
 namespace gallery::platform {
 
-// The folder kinds UserFolder knows, numbered as the design's SpecialFolderPath numbers them.
+// The folder kinds UserFolder knows, numbered as SpecialFolderPath (platform/library/files.h)
+// numbers them.
 enum SpecialFolder : int {
   kFolderDocuments = 1,   // XDG_DOCUMENTS_DIR, else the home folder
   kFolderFavorites = 2,   // no counterpart on Linux: always empty

@@ -1,7 +1,9 @@
 #pragma once
 
-// Library surface behind ProcessEvents (platform/library/threads.h). The program installs no
-// pump: nothing on its window thread waits, and no fetch pumps events.
+// Library surface: the event pump behind ProcessEvents (platform/library/threads.h), which the
+// program itself never installs or runs, kept and tested for other callers in
+// gallery_platform_library, which only the tests link. Nothing on the program's window thread
+// waits, and no fetch pumps events.
 
 namespace gallery::platform {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-// Library surface: the design's file routines on GBK Text. The program itself never calls them
-// (it saves through platform/part_file.h, into the folder platform/user_dirs.h names); they are
-// kept, and tested, for code written against the design's API.
+// Library surface: file routines on GBK Text that the program itself never calls, kept and tested
+// for other callers in gallery_platform_library, which only the tests link. The program saves
+// through platform/part_file.h, into the folder platform/user_dirs.h names.
 
 #include <initializer_list>
 

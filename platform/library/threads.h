@@ -1,9 +1,9 @@
 #pragma once
 
-// Library surface: the design's thread routines. The program itself never calls them: its work
-// runs on platform/worker_pool.h threads, which it owns and joins, and nothing on its window
-// thread waits for events to be pumped. They are kept, and tested, for code written against the
-// design's API.
+// Library surface: thread routines that the program itself never calls, kept and tested for other
+// callers in gallery_platform_library, which only the tests link. The program's work runs on
+// platform/worker_pool.h threads, which it owns and joins, and nothing on its window thread waits
+// for events to be pumped.
 
 #include <functional>
 #include <optional>
