@@ -29,8 +29,12 @@ namespace gallery {
 // and counts as a failed Match.
 //
 // Create it, use it and destroy it on one thread; it is not shared.
+// Example (RegexMatcherTest.HeaderExample runs these lines):
 //   RegexMatcher m;
-//   if (m.Match("src=\".*?\"/>", page)) for (int i = 1; i <= m.MatchCount(); ++i) m.GetMatch(i);
+//   std::vector<Text> tags;
+//   if (m.Match("src=\".*?\"/>", page)) {
+//     for (int i = 1; i <= m.MatchCount(); ++i) tags.push_back(m.GetMatch(i));
+//   }
 class RegexMatcher {
  public:
   RegexMatcher() = default;

@@ -25,6 +25,17 @@ std::vector<Text> AllMatches(const Text& pattern, const Text& subject) {
   return out;
 }
 
+TEST(RegexMatcherTest, HeaderExample) {
+  const Text page = "<img src=\"a.jpg\"/><img src=\"b.jpg\"/>";
+  // The example in regex_matcher.h, word for word.
+  RegexMatcher m;
+  std::vector<Text> tags;
+  if (m.Match("src=\".*?\"/>", page)) {
+    for (int i = 1; i <= m.MatchCount(); ++i) tags.push_back(m.GetMatch(i));
+  }
+  EXPECT_EQ(tags, (std::vector<Text>{"src=\"a.jpg\"/>", "src=\"b.jpg\"/>"}));
+}
+
 TEST(RegexMatcherTest, ProgramPatternsOverRealisticPages) {
   struct Case {
     const char* name;
