@@ -148,10 +148,10 @@ void AlbumEngine::NextAlbum() {
   UpdatePreviousButton();
   ShowAlbum(controls_.GetComboText(), false);
   ++albumsViewed_;
-  // The start-up album was shown without a run, so run k shows item k, and the run that shows
-  // the last album of list page k (item 25k − 1) makes page k + 1 due.
-  if ((albumsViewed_ + 1) % kAlbumsPerListPage == 0) {
-    lastDueListPage_ = (albumsViewed_ + 1) / kAlbumsPerListPage + 1;
+  // + 1 for the start-up album, which no step showed: step 24 reaches the last album of page 1.
+  const int albumsReached = albumsViewed_ + 1;
+  if (albumsReached % kAlbumsPerListPage == 0) {
+    lastDueListPage_ = albumsReached / kAlbumsPerListPage + 1;
   }
   RequestListPage(false);
 }

@@ -6,12 +6,12 @@
 #include "platform/file_write.h"
 #include "platform/part_file.h"
 #include "platform/user_dirs.h"
-#include "text/files.h"
 #include "text/random.h"
 
 namespace gallery {
 namespace {
 
+// Pictures are saved as the numbers 0 … 32767, every value one draw of RandomNumber can give.
 constexpr int kNameCount = 32768;
 // A save takes seconds at most; a temporary file this old belongs to none that is under way.
 constexpr std::chrono::hours kStalePartAge{24};
@@ -39,7 +39,7 @@ bool IsSavedName(std::string_view name) {
 
 }  // namespace
 
-std::string DesktopFolder() { return platform::UserFolder(kFolderDesktop); }
+std::string DesktopFolder() { return platform::UserFolder(platform::kFolderDesktop); }
 
 std::string_view PictureExtension(const Bytes& content) {
   const std::string_view bytes = content.view();
@@ -56,7 +56,7 @@ SaveOutcome SavePictureBytes(const Bytes& content) {
     return {SaveOutcome::Kind::kNoFolder, folder};
   }
   SetRandomSeed();
-  const int drawn = RandomNumber(1215752192, -727379969);
+  const int drawn = RandomNumber(0, kNameCount - 1);
   const std::string_view extension = PictureExtension(content);
   platform::PartFile file(folder);
   bool written = false;

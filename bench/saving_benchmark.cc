@@ -7,7 +7,9 @@
 // The desktop is a fresh folder under $TMPDIR (else /tmp); point TMPDIR at the disk to measure.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -60,12 +62,18 @@ void BM_SavePicture(benchmark::State& state) {
   }
 }
 
+// The plain write the saving used to do: an exclusive create and one write, nothing flushed.
+bool CreateAndWrite(const std::string& path, std::string_view content) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  const bool written = platform::WriteAll(fd, content);
+  return ::close(fd) == 0 && written;
+}
+
 void BM_SaveBaselinePlainWrite(benchmark::State& state) {
   const std::string path = Desktop() + "12345.jpg";
   for (auto _ : state) {
-    if (platform::CreateNewFile(path, {Picture().view()}) != platform::NewFile::kCreated) {
-      state.SkipWithError("not written");
-    }
+    if (!CreateAndWrite(path, Picture().view())) state.SkipWithError("not written");
     state.PauseTiming();
     std::filesystem::remove(path);
     state.ResumeTiming();

@@ -99,6 +99,24 @@ std::string QuestionMark(const char* to) {
   return std::string(out, outPtr);
 }
 
+// Between GBK and UTF-8 (from and to), lossy as ConvertCharset; ASCII text is the same bytes in
+// both and is copied as it is.
+std::string ConvertAsciiAware(std::string_view input, const char* from, const char* to) {
+  if (IsAscii(input)) return std::string(input);
+  std::string output;
+  return ConvertCharset(input, from, to, &output) ? output : std::string();
+}
+
+// The same, but false when any character could not be converted exactly.
+bool ConvertExact(std::string_view input, const char* from, const char* to, std::string* output) {
+  if (IsAscii(input)) {
+    output->assign(input);
+    return true;
+  }
+  bool lossy = false;
+  return ConvertCharset(input, from, to, output, &lossy) && !lossy;
+}
+
 }  // namespace
 
 bool ConvertCharset(std::string_view input, const char* from, const char* to, std::string* output,
@@ -151,34 +169,16 @@ bool ConvertToUtf16(std::string_view input, const char* from, std::u16string* ou
   return true;
 }
 
-std::string GbkToUtf8(std::string_view gbk) {
-  if (IsAscii(gbk)) return std::string(gbk);  // the same bytes in both
-  std::string utf8;
-  return ConvertCharset(gbk, kGbk, kUtf8, &utf8) ? utf8 : std::string();
-}
+std::string GbkToUtf8(std::string_view gbk) { return ConvertAsciiAware(gbk, kGbk, kUtf8); }
 
-std::string Utf8ToGbk(std::string_view utf8) {
-  if (IsAscii(utf8)) return std::string(utf8);
-  std::string gbk;
-  return ConvertCharset(utf8, kUtf8, kGbk, &gbk) ? gbk : std::string();
-}
+std::string Utf8ToGbk(std::string_view utf8) { return ConvertAsciiAware(utf8, kUtf8, kGbk); }
 
 bool GbkToUtf8Exact(std::string_view gbk, std::string* utf8) {
-  if (IsAscii(gbk)) {
-    utf8->assign(gbk);
-    return true;
-  }
-  bool lossy = false;
-  return ConvertCharset(gbk, kGbk, kUtf8, utf8, &lossy) && !lossy;
+  return ConvertExact(gbk, kGbk, kUtf8, utf8);
 }
 
 bool Utf8ToGbkExact(std::string_view utf8, std::string* gbk) {
-  if (IsAscii(utf8)) {
-    gbk->assign(utf8);
-    return true;
-  }
-  bool lossy = false;
-  return ConvertCharset(utf8, kUtf8, kGbk, gbk, &lossy) && !lossy;
+  return ConvertExact(utf8, kUtf8, kGbk, gbk);
 }
 
 }  // namespace gallery::platform

@@ -95,27 +95,27 @@ std::string ReadUserDirsEntry(std::string_view fileText, std::string_view key,
 std::string UserFolder(int kind) {
   const std::string home = HomeFolder();
   switch (kind) {
-    case 1:
+    case kFolderDocuments:
       return WithSlash(UserDir(home, "XDG_DOCUMENTS_DIR", home));
-    case 3:
+    case kFolderDesktop:
       return WithSlash(UserDir(home, "XDG_DESKTOP_DIR", home + "/Desktop"));
-    case 4:
+    case kFolderFonts:
       return WithSlash(DataHome(home) + "/fonts");
-    case 5:
-    case 6:
+    case kFolderStartMenu:
+    case kFolderPrograms:
       return WithSlash(DataHome(home) + "/applications");
-    case 7:
+    case kFolderStartup:
       return WithSlash(ConfigHome(home) + "/autostart");
-    case 8:
+    case kFolderAppData:
       return WithSlash(ConfigHome(home));
-    case 9:
+    case kFolderSystemRoot:
       return "/usr/";
-    case 10:
+    case kFolderSystem:
       return "/usr/lib/";
-    case 11:
+    case kFolderTemporary:
       return WithSlash(EnvOr("TMPDIR", "/tmp"));
     default:
-      return {};  // 2 (favorites) has no counterpart here
+      return {};  // kFolderFavorites has no counterpart here
   }
 }
 

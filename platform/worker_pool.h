@@ -13,7 +13,7 @@ namespace gallery::platform {
 // A fixed number of worker threads running jobs in the order they were submitted. The pool owns
 // its threads: none is detached, and the destructor waits for all of them, after the jobs still
 // queued are dropped and the running ones have returned (a job that may block for long must be
-// made to return, for example through a TransferCancelScope's flag).
+// made to return, for example through a cancel flag that it watches).
 // WorkerPool pool(4); pool.Submit([] { Work(); });
 class WorkerPool {
  public:

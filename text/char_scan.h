@@ -22,10 +22,10 @@ namespace gallery {
 // bytes of two-byte characters (counted from the start of `a`) compare exactly.
 [[nodiscard]] bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 
-// Finds `sub` (non-empty) in `text` at a character start of the scan that begins at `origin`.
-// Returns the 0-based byte offset of the first such occurrence, or npos.
-// Example: FindAtCharStart("\xD6\xD0" "ab", "\xD0" "a", 0, false) is npos, FindAtCharStart
-// ("\xD6\xD0" "ab", "ab", 0, false) is 2.
+// Finds `sub` in `text` at a character start of the scan that begins at `origin`: Next(origin)
+// is the 0-based byte offset of the first such occurrence, or npos (always npos for an empty sub).
+// CharScanner("\xD6\xD0" "ab", "\xD0" "a", false).Next(0) is npos, since that "\xD0" is the
+// second byte of "中"; CharScanner("\xD6\xD0" "ab", "ab", false).Next(0) is 2.
 //
 // Exact searches run at the speed of a plain byte search: candidates come from a byte search and
 // are checked against the character grid, which is resynchronised at every pair of bytes below 0x80

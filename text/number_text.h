@@ -1,17 +1,15 @@
 #pragma once
 
-#include <cstdint>
-#include <initializer_list>
-
 #include "text/text.h"
 
 namespace gallery {
 
 // The decimal form of value, "-" first when negative. ToText(-3) is "-3".
 [[nodiscard]] Text ToText(int value);
-// value under printf's "%.13g", with the three-digit exponent the program has always written:
-// ToText(1.0) is "1", ToText(1.04) is "1.04", ToText(1e13) is "1e+013", ToText(1.5e-5) is
-// "1.5e-005". Callers decide whether a number is whole by looking for "." in this form.
+// value under printf's "%.13g", with a three-digit exponent: ToText(1.0) is "1", ToText(1.04) is
+// "1.04", ToText(1e13) is "1e+013", ToText(1.5e-5) is "1.5e-005". Library surface: the program
+// never calls it, and it is defined in text/library/number_text.cc, which only the tests link. It
+// is declared here, beside ToText(int), so that a double can never quietly become an int.
 [[nodiscard]] Text ToText(double value);
 // The bytes up to the first zero byte (all of them when there is none), unconverted.
 [[nodiscard]] Text ToText(const Bytes& bytes);
@@ -24,8 +22,5 @@ namespace gallery {
 
 // The bytes of text, without a terminator.
 [[nodiscard]] Bytes ToBytes(const Text& text);
-
-// The bitwise OR of all values. BitOr({1, 2, 8}) is 11.
-[[nodiscard]] int BitOr(std::initializer_list<int> values);
 
 }  // namespace gallery

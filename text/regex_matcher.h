@@ -29,8 +29,12 @@ namespace gallery {
 // and counts as a failed Match.
 //
 // Create it, use it and destroy it on one thread; it is not shared.
+// Example (RegexMatcherTest.HeaderExample runs these lines):
 //   RegexMatcher m;
-//   if (m.Match("src=\".*?\"/>", page)) for (int i = 1; i <= m.MatchCount(); ++i) m.GetMatch(i);
+//   std::vector<Text> tags;
+//   if (m.Match("src=\".*?\"/>", page)) {
+//     for (int i = 1; i <= m.MatchCount(); ++i) tags.push_back(m.GetMatch(i));
+//   }
 class RegexMatcher {
  public:
   RegexMatcher() = default;
@@ -42,14 +46,6 @@ class RegexMatcher {
   // With expandQuoteMarker every "#引号" in pattern stands for '"'.
   bool Match(const Text& pattern, const Text& subject, bool caseSensitive = false,
              bool multiline = true, bool global = true, bool expandQuoteMarker = false);
-
-  // The pattern of the last Match; empty before any.
-  [[nodiscard]] Text GetPattern() const;
-
-  // The subject of the last Match with its matches (all, or the first when global was false)
-  // replaced. In replacement, $1 … $99 stand for a group, $& for the match, $` and $' for the text
-  // before and after it, and $$ for "$". Empty when the last Match failed or there was none.
-  [[nodiscard]] Text Replace(const Text& replacement) const;
 
   // The number of matches of the last Match; 0 when it failed or there was none.
   [[nodiscard]] int MatchCount() const;
@@ -65,16 +61,31 @@ class RegexMatcher {
   // is no such group (0 when the group took no part).
   [[nodiscard]] Text GetSubMatch(int index, int subIndex, int* position = nullptr) const;
 
+  // Library surface: the program itself never calls the three below. They are defined in
+  // text/library/regex_matcher.cc, in gallery_text_library, which only the tests link.
+
+  // The pattern of the last Match, quote markers expanded; empty before any.
+  [[nodiscard]] Text GetPattern() const;
+
+  // The subject of the last Match with its matches (all, or the first when global was false)
+  // replaced. In replacement, $1 … $99 stand for a group, $& for the match, $` and $' for the text
+  // before and after it, and $$ for "$". Empty when the last Match failed or there was none.
+  // After Match("(\\w+)@(\\w+)", "ann@host"), Replace("$2 at $1") is "host at ann".
+  [[nodiscard]] Text Replace(const Text& replacement) const;
+
   // The number of capture groups of the first match; 0 when there is no match.
   [[nodiscard]] int SubMatchCount() const;
 
  private:
   using Span = SearchResult::Span;
 
+  // The UTF-16 form the engine works on; a byte that starts no GBK character becomes U+FFFD.
+  [[nodiscard]] static std::u16string Decode(const Text& text);
   // Span group (0 = the whole match) of match index (from 1); null when either is out of range.
   [[nodiscard]] const Span* At(int index, int group) const;
   [[nodiscard]] Text SpanText(const Span& span) const;
   [[nodiscard]] int BytePosition(const Span* span) const;
+  // replacement with its $ forms filled in from match (from 0); defined beside Replace.
   [[nodiscard]] std::u16string ExpandReplacement(const std::u16string& replacement,
                                                  std::size_t match) const;
 

@@ -171,10 +171,4 @@ int CompareText(const Text& a, const Text& b, bool caseSensitive) {
   return x.size() < y.size() ? -1 : 1;
 }
 
-Text CharFromCode(int code) { return Text(std::string(1, static_cast<char>(code & 0xFF))); }
-
-Text BlankText(int n) {
-  return n <= 0 ? Text() : Text(std::string(static_cast<std::size_t>(n), ' '));
-}
-
 }  // namespace gallery

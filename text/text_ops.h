@@ -1,7 +1,9 @@
 #pragma once
 
-// Value operations on Text and Bytes: searching, cutting, replacing, splitting, conversions,
-// random numbers, files, special folders, threads and event pumping.
+// Searching, cutting, replacing, splitting and comparing GBK Text. The conversions between Text,
+// numbers and Bytes (text/number_text.h) come with this header, since its callers cut and convert
+// together; random numbers are in text/random.h, and the Text and Bytes operations the program
+// never calls in text/library/.
 //
 // Conventions shared by every routine here:
 // - Positions count bytes from 1; a failed search gives -1. Arguments out of range clip or give
@@ -11,17 +13,12 @@
 //   TextLength count bytes and may cut a character in half.
 // - "Ignoring case" folds only the ASCII letters A-Z and a-z that are characters by themselves;
 //   every other byte, the second byte of a two-byte character included, compares exactly.
-// - An optional parameter left out (std::nullopt) behaves as documented; an out parameter is a
-//   pointer that may be null.
+// - An optional parameter left out (std::nullopt) behaves as documented.
 
 #include <optional>
 
-#include "text/bytes_ops.h"
-#include "text/files.h"
 #include "text/number_text.h"
-#include "text/random.h"
 #include "text/text.h"
-#include "text/threads.h"
 
 namespace gallery {
 
@@ -70,9 +67,5 @@ namespace gallery {
 // 0 when equal, negative when a sorts first, positive when b does, by the first differing
 // unsigned byte; a prefix sorts first. Letter case is folded when caseSensitive is false.
 [[nodiscard]] int CompareText(const Text& a, const Text& b, bool caseSensitive);
-// The one-byte Text of code (its low 8 bits); empty for 0. CharFromCode(65) is "A".
-[[nodiscard]] Text CharFromCode(int code);
-// n spaces; empty when n <= 0.
-[[nodiscard]] Text BlankText(int n);
 
 }  // namespace gallery

@@ -5,8 +5,12 @@
 #include <random>
 #include <string>
 
+#include "tests/text/gbk.h"
+
 namespace gallery {
 namespace {
+
+using testing::G;
 
 // The plain definition: step by characters from origin and compare at every step.
 std::size_t SteppingFind(std::string_view text, std::string_view sub, std::size_t origin) {
@@ -29,7 +33,7 @@ TEST(CharScannerTest, AgreesWithSteppingOnRandomText) {
     std::string sub(1 + rng() % 3, ' ');
     for (char& c : sub) c = alphabet[rng() % alphabet.size()];
     const std::size_t origin = text.empty() ? 0 : rng() % text.size();
-    SCOPED_TRACE(testing::Message() << "round " << round);
+    SCOPED_TRACE(::testing::Message() << "round " << round);
     CharScanner scanner(text, sub, false);
     std::size_t want = SteppingFind(text, sub, origin);
     std::size_t got = scanner.Next(origin);
@@ -41,6 +45,14 @@ TEST(CharScannerTest, AgreesWithSteppingOnRandomText) {
       ASSERT_EQ(got, want);
     }
   }
+}
+
+// The examples in char_scan.h: "中" is D6 D0, so "\xD0" "a" lies across a character boundary.
+TEST(CharScannerTest, MatchesBeginOnlyWhereCharactersBegin) {
+  const std::string text = G("中ab").str();
+  EXPECT_EQ(CharScanner(text, std::string("\xD0") + "a", false).Next(0), std::string_view::npos);
+  EXPECT_EQ(CharScanner(text, "ab", false).Next(0), 2u);
+  EXPECT_EQ(CharScanner(text, "", false).Next(0), std::string_view::npos);
 }
 
 TEST(CharScannerTest, IgnoringCaseFoldsOnlyAscii) {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
 #include <thread>
+#include <vector>
 
 namespace gallery {
 namespace {
@@ -37,6 +39,21 @@ TEST(RandomTest, Bounds) {
   const int def = RandomNumber();
   EXPECT_GE(def, 0);
   EXPECT_LE(def, 32767);
+}
+
+// Saving once asked for RandomNumber(1215752192, -727379969): the negative bound counts as 0, and
+// a range that wide takes every draw whole, so it is RandomNumber(0, 32767) number for number.
+TEST(RandomTest, WideRangeFromZeroDrawsAsZeroTo32767) {
+  for (const std::uint32_t seed : {1u, 7u, 0x7FFFu, 0x80000000u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(seed);
+    std::vector<int> wide;
+    std::vector<int> narrow;
+    SetRandomSeed(seed);
+    for (int i = 0; i < 1000; ++i) wide.push_back(RandomNumber(1215752192, -727379969));
+    SetRandomSeed(seed);
+    for (int i = 0; i < 1000; ++i) narrow.push_back(RandomNumber(0, 32767));
+    EXPECT_EQ(wide, narrow);
+  }
 }
 
 TEST(RandomTest, SeedsInOneTickDiffer) {

@@ -25,6 +25,17 @@ std::vector<Text> AllMatches(const Text& pattern, const Text& subject) {
   return out;
 }
 
+TEST(RegexMatcherTest, HeaderExample) {
+  const Text page = "<img src=\"a.jpg\"/><img src=\"b.jpg\"/>";
+  // The example in regex_matcher.h, word for word.
+  RegexMatcher m;
+  std::vector<Text> tags;
+  if (m.Match("src=\".*?\"/>", page)) {
+    for (int i = 1; i <= m.MatchCount(); ++i) tags.push_back(m.GetMatch(i));
+  }
+  EXPECT_EQ(tags, (std::vector<Text>{"src=\"a.jpg\"/>", "src=\"b.jpg\"/>"}));
+}
+
 TEST(RegexMatcherTest, ProgramPatternsOverRealisticPages) {
   struct Case {
     const char* name;
@@ -146,7 +157,6 @@ TEST(RegexMatcherTest, PositionsCountBytesWhileOffsetsCountCharacters) {
 TEST(RegexMatcherTest, GroupsAndOptions) {
   RegexMatcher m;
   ASSERT_TRUE(m.Match("(a)|(b)", "b"));
-  EXPECT_EQ(m.SubMatchCount(), 2);
   EXPECT_EQ(m.GetSubMatch(1, 1), Text());  // took no part
   EXPECT_EQ(m.GetSubMatch(1, 2), Text("b"));
   EXPECT_EQ(m.GetSubMatch(1, 3), Text());
@@ -173,7 +183,6 @@ TEST(RegexMatcherTest, GroupsAndOptions) {
 
   ASSERT_TRUE(m.Match(G("src=#引号.*?#引号"), "src=\"a\" src=\"b\"", false, true, true, true));
   EXPECT_EQ(m.MatchCount(), 2);
-  EXPECT_EQ(m.GetPattern(), Text("src=\".*?\""));
   ASSERT_TRUE(m.Match(G("#引号"), "\"", false, true, true, false));
   EXPECT_EQ(m.MatchCount(), 0);
 }
@@ -182,39 +191,12 @@ TEST(RegexMatcherTest, FailuresGiveEmptyResults) {
   RegexMatcher fresh;
   EXPECT_EQ(fresh.MatchCount(), 0);
   EXPECT_EQ(fresh.GetMatch(1), Text());
-  EXPECT_EQ(fresh.GetPattern(), Text());
-  EXPECT_EQ(fresh.SubMatchCount(), 0);
 
   RegexMatcher m;
   ASSERT_TRUE(m.Match("a", "aaa"));
   EXPECT_FALSE(m.Match("(ab", "ab"));  // the second Match replaces the first entirely
   EXPECT_EQ(m.MatchCount(), 0);
   EXPECT_EQ(m.GetMatch(1), Text());
-  EXPECT_EQ(m.Replace("x"), Text());
-}
-
-TEST(RegexMatcherTest, ReplaceSyntax) {
-  struct Case {
-    const char* pattern;
-    const char* subject;
-    const char* replacement;
-    bool global;
-    const char* want;
-  } cases[] = {
-      {"(\\w+)@(\\w+)", "ann@host", "$2 at $1", true, "host at ann"},
-      {"b", "abc", "[$&]", true, "a[b]c"},
-      {"b", "abc", "[$`|$']", true, "a[a|c]c"},
-      {"b", "abc", "$$", true, "a$c"},
-      {"o", "foo", "0", false, "f0o"},
-      {"(a)", "a", "$2$0$", true, "$2$0$"},  // no such group: stays as written
-      {"(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)", "abcdefghij", "$10$11", true, "ja1"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.replacement);
-    RegexMatcher m;
-    ASSERT_TRUE(m.Match(c.pattern, c.subject, false, true, c.global));
-    EXPECT_EQ(m.Replace(c.replacement), Text(c.want));
-  }
 }
 
 // Hostile pages end within about a second, with JIT code or with the interpreter: a line full of

@@ -228,12 +228,10 @@ TEST(CaseTest, LowerAndCompare) {
             0);
 }
 
-TEST(SmallTextTest, CharAndBlank) {
-  EXPECT_EQ(CharFromCode(0), Text());
-  EXPECT_EQ(CharFromCode(65), Text("A"));
-  EXPECT_EQ(BlankText(3), Text("   "));
-  EXPECT_EQ(BlankText(-1), Text());
+TEST(ConcatenationTest, EmptyOperandsAddNothing) {
   EXPECT_EQ(Text("a") + Text() + Text("b"), Text("ab"));
+  EXPECT_EQ(Bytes(std::string("ab")) + Bytes() + Bytes(std::string("c")),
+            Bytes(std::string("abc")));
 }
 
 }  // namespace

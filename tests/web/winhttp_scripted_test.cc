@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-#include "platform/event_pump.h"
+#include "platform/library/event_pump.h"
 #include "tests/text/gbk.h"
 #include "tests/web/scripted_winhttp_service.h"
 #include "web/winhttp_fetch.h"

@@ -1,8 +1,8 @@
-#include "text/threads.h"
+#include "platform/library/threads.h"
 
 #include <system_error>
 
-#include "platform/event_pump.h"
+#include "platform/library/event_pump.h"
 
 namespace gallery {
 

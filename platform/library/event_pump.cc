@@ -1,4 +1,4 @@
-#include "platform/event_pump.h"
+#include "platform/library/event_pump.h"
 
 #include <atomic>
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <cstddef>
+// Library surface: operations on Bytes that the program itself never calls, kept and tested for
+// other callers in gallery_text_library, which only the tests link.
 
 #include "text/text.h"
 

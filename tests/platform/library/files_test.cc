@@ -1,10 +1,11 @@
-#include "text/files.h"
+#include "platform/library/files.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "platform/codepage.h"
+#include "platform/user_dirs.h"
 #include "tests/scoped_temp_dir.h"
 #include "tests/text/gbk.h"
 
@@ -60,9 +61,10 @@ TEST(SpecialFolderPathTest, LocalizedDesktopEndToEnd) {
   ScopedEnv homeEnv("HOME", home.path());
   ScopedEnv configEnv("XDG_CONFIG_HOME", std::nullopt);
 
-  const Text desktop = SpecialFolderPath(kFolderDesktop);
+  const Text desktop = SpecialFolderPath(platform::kFolderDesktop);
   EXPECT_EQ(desktop, Text(platform::Utf8ToGbk(home.path() + "/桌面/")));
-  EXPECT_EQ(SpecialFolderPath(kFolderDocuments), Text(platform::Utf8ToGbk(home.path() + "/文档/")));
+  EXPECT_EQ(SpecialFolderPath(platform::kFolderDocuments),
+            Text(platform::Utf8ToGbk(home.path() + "/文档/")));
 
   ASSERT_TRUE(WriteBytesToFile(desktop + G("图片.jpg"), {Bytes(std::string("JPEG"))}));
   EXPECT_EQ(ReadFile(home.path() + "/桌面/图片.jpg"), "JPEG");
@@ -79,13 +81,17 @@ TEST(SpecialFolderPathTest, FallbacksAndKinds) {
     int kind;
     std::string want;
   } cases[] = {
-      {kFolderDesktop, h + "/Desktop/"},
-      {kFolderDocuments, h + "/"},
-      {kFolderFavorites, ""},
-      {kFolderFonts, h + "/.local/share/fonts/"},
-      {kFolderStartup, h + "/.config/autostart/"},
-      {kFolderAppData, h + "/.config/"},
-      {kFolderTemporary, "/var/tmp/"},
+      {platform::kFolderDesktop, h + "/Desktop/"},
+      {platform::kFolderDocuments, h + "/"},
+      {platform::kFolderFavorites, ""},
+      {platform::kFolderFonts, h + "/.local/share/fonts/"},
+      {platform::kFolderStartMenu, h + "/.local/share/applications/"},
+      {platform::kFolderPrograms, h + "/.local/share/applications/"},
+      {platform::kFolderStartup, h + "/.config/autostart/"},
+      {platform::kFolderAppData, h + "/.config/"},
+      {platform::kFolderSystemRoot, "/usr/"},
+      {platform::kFolderSystem, "/usr/lib/"},
+      {platform::kFolderTemporary, "/var/tmp/"},
       {12, ""},
       {0, ""},
   };

@@ -1,4 +1,4 @@
-#include "text/bytes_ops.h"
+#include "text/library/bytes_ops.h"
 
 #include <string>
 
