@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -47,6 +48,61 @@ QRect PaintedArea(const QImage& image) {
     }
   }
   return painted;
+}
+
+// WCAG's relative luminance of a colour and the contrast ratio of two (1 … 21).
+double Luminance(QRgb c) {
+  const auto linear = [](int v) {
+    const double s = v / 255.0;
+    return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
+}
+double Contrast(QRgb a, QRgb b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// How well what a widget shows stands out: the highest contrast between a pixel of `with` (the
+// widget showing its text or mark) and the same pixel of `without` (the same widget without it),
+// over the pixels that differ. 1 when none differs.
+double ShownContrast(const QImage& with, const QImage& without) {
+  double best = 1;
+  for (int y = 0; y < std::min(with.height(), without.height()); ++y) {
+    for (int x = 0; x < std::min(with.width(), without.width()); ++x) {
+      if (with.pixel(x, y) != without.pixel(x, y)) {
+        best = std::max(best, Contrast(with.pixel(x, y), without.pixel(x, y)));
+      }
+    }
+  }
+  return best;
+}
+
+// A dark palette as a desktop's dark theme gives it: light text on dark grounds, every role set.
+QPalette DarkPalette() {
+  QPalette p;
+  const QColor window(45, 45, 48), base(30, 30, 32), text(230, 230, 230);
+  for (const auto& [role, colour] : {std::pair{QPalette::Window, window},
+                                     {QPalette::WindowText, text},
+                                     {QPalette::Base, base},
+                                     {QPalette::AlternateBase, window},
+                                     {QPalette::Text, text},
+                                     {QPalette::Button, window},
+                                     {QPalette::ButtonText, text},
+                                     {QPalette::ToolTipBase, base},
+                                     {QPalette::ToolTipText, text},
+                                     {QPalette::PlaceholderText, QColor(160, 160, 160)},
+                                     {QPalette::Light, QColor(75, 75, 80)},
+                                     {QPalette::Midlight, QColor(60, 60, 64)},
+                                     {QPalette::Mid, QColor(100, 100, 105)},
+                                     {QPalette::Dark, QColor(20, 20, 22)},
+                                     {QPalette::Shadow, QColor(0, 0, 0)},
+                                     {QPalette::Highlight, QColor(42, 130, 218)},
+                                     {QPalette::HighlightedText, text},
+                                     {QPalette::BrightText, QColor(255, 80, 80)}}) {
+    p.setColor(role, colour);
+  }
+  return p;
 }
 
 class WindowScreenTest : public ::testing::Test {
@@ -115,6 +171,69 @@ TEST_F(WindowScreenTest, SmallPictureGrowsWithTheWindow) {
   EXPECT_EQ(PaintedArea(box->grab().toImage()).size(), QSize(100, 80));
   window.resize(1876, 1292);
   EXPECT_EQ(PaintedArea(box->grab().toImage()).size(), QSize(200, 160));
+}
+
+// The window follows the desktop's palette, light or dark, also when it changes while the window
+// is open: no control keeps a ground of its own under text of the palette's, or the other way
+// round, and the picture boxes' marks are drawn in the palette's colours.
+TEST_F(WindowScreenTest, TextAndMarksReadableInLightAndDarkPalettes) {
+  const QString style = QApplication::style()->name();
+  const QPalette desktop = QApplication::palette();
+  QApplication::setStyle(QStyleFactory::create("Fusion"));
+  GalleryWindow window;
+  window.AddComboItem("1004");
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  auto* combo = window.findChild<QComboBox*>("组合框1");
+  auto* label = window.findChild<QLabel*>("标签1");
+  auto* next = window.findChild<QPushButton*>("按钮2");
+  auto* box = window.findChild<PictureBox*>("图片框2");
+  // Each item shows something, then shows it no more, grabbing the widget both times.
+  struct Item {
+    const char* name;
+    QWidget* widget;
+    std::function<void()> show;
+    std::function<void()> hide;
+    double least;  // 4.5 is WCAG's level for text; a placeholder may be fainter
+  } items[] = {
+      {"drop-down", combo, [&] { window.SetCurrentItem(0); }, [&] { window.SetCurrentItem(-1); },
+       4.5},
+      {"label", label, [&] { label->setText(QString::fromUtf8("单击图片下载")); },
+       [&] { label->setText(QString()); }, 4.5},
+      {"status line", window.findChild<QLabel*>("标签2"),
+       [&] { window.SetStatus(Text("1004 9/17")); }, [&] { window.SetStatus(Text()); }, 4.5},
+      {"button", next, [&] { next->setText(QString::fromUtf8("下一页")); },
+       [&] { next->setText(QString()); }, 4.5},
+      {"failed mark", box,
+       [&] {
+         window.SetPicture(2, {BoxState::kFailed, {}, {}, Text("x")});
+       },
+       [&] { window.SetPicture(2, {}); }, 4.5},
+      {"loading mark", box,
+       [&] {
+         window.SetPicture(2, {BoxState::kLoading, {}, {}, {}});
+       },
+       [&] { window.SetPicture(2, {}); }, 3},
+  };
+  for (const auto& [name, palette] : {std::pair{"light", QApplication::style()->standardPalette()},
+                                      {"dark", DarkPalette()},
+                                      {"light again", QApplication::style()->standardPalette()}}) {
+    QApplication::setPalette(palette);
+    QCoreApplication::processEvents();
+    for (const Item& item : items) {
+      SCOPED_TRACE(std::string(name) + ", " + item.name);
+      item.hide();
+      const QImage without = item.widget->grab().toImage();
+      item.show();
+      const QImage with = item.widget->grab().toImage();
+      EXPECT_GE(ShownContrast(with, without), item.least);
+      // The ground under it is the palette's own: dark in the dark palette, light otherwise.
+      const bool darkGround = Luminance(without.pixel(without.width() / 2, 1)) < 0.2;
+      EXPECT_EQ(darkGround, std::string(name) == "dark");
+    }
+  }
+  QApplication::setPalette(desktop);
+  QApplication::setStyle(style);
 }
 
 }  // namespace
