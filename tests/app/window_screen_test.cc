@@ -15,9 +15,12 @@
 #include <cmath>
 #include <functional>
 
+#include "app/album_engine.h"
 #include "app/gallery_window.h"
 #include "app/picture_box.h"
 #include "tests/app/offscreen_app.h"
+#include "tests/app/test_site.h"
+#include "tools/picture_encode.h"
 
 namespace gallery {
 namespace {
@@ -234,6 +237,44 @@ TEST_F(WindowScreenTest, TextAndMarksReadableInLightAndDarkPalettes) {
   }
   QApplication::setPalette(desktop);
   QApplication::setStyle(style);
+}
+
+// A JPEG stored on its side with EXIF orientation 6 (as a phone stores a photo taken upright) is
+// shown upright, while a press saves the bytes exactly as the site sent them.
+TEST_F(WindowScreenTest, JpegShownUprightByItsExifOrientationAndSavedAsSent) {
+  // 64 × 32, red on the left half and blue on the right: upright it is 32 × 64, red on top.
+  std::vector<unsigned char> pixels(64 * 32 * 3, 0);
+  for (int i = 0; i < 64 * 32; ++i) pixels[i * 3 + ((i % 64) < 32 ? 0 : 2)] = 255;
+  const std::string stored = EncodeJpeg(pixels, 64, 32, 3, 95);
+  const std::string exif(
+      "\xFF\xE1\x00\x22"
+      "Exif\0\0"
+      "II*\0\x08\0\0\0"
+      "\x01\0"
+      "\x12\x01\x03\0\x01\0\0\0\x06\0\0\0"
+      "\0\0\0\0",
+      36);
+  const std::string sent = stored.substr(0, 2) + exif + stored.substr(2);
+  testing::TestSite site;
+  site.Put("/gexingqqziyuan/touxiang/", testing::TestSite::ListPage({"a"}));
+  site.PutAlbum("a", 2);  // box n shows source n: source 2 is box 2's
+  site.Put("/pics/a-2.jpg", sent);
+  GalleryWindow window;
+  EngineSettings settings;
+  settings.site = site.Site();
+  settings.prefetch = false;
+  AlbumEngine engine(window, settings,
+                     [&window](std::function<void()> fn) { window.Post(std::move(fn)); });
+  window.Attach(engine);
+  engine.HandleWindowCreated();
+  window.show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.GetPicture(2) == Bytes(sent); }, 10000));
+  auto* box = window.findChild<PictureBox*>("图片框2");
+  const QImage shown = box->grab().toImage();
+  EXPECT_EQ(PaintedArea(shown).size(), QSize(32, 64));
+  const QPoint centre = PaintedArea(shown).center();
+  EXPECT_GT(qRed(shown.pixel(centre.x(), centre.y() - 16)), 200);   // red on top
+  EXPECT_GT(qBlue(shown.pixel(centre.x(), centre.y() + 16)), 200);  // blue below
 }
 
 }  // namespace
