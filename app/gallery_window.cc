@@ -1,6 +1,7 @@
 #include "app/gallery_window.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QFile>
@@ -18,16 +19,14 @@
 #include "app/picture_box.h"
 #include "app/qt_text.h"
 #include "app/saving.h"
+#include "app/window_layout.h"
 
 namespace gallery {
 namespace {
 
-constexpr int kBoxHeight = 144;
 constexpr int kMessageMilliseconds = 4000;
 const char kLabelText[] = "单击图片下载";
 const char kCaption[] = "个性头像浏览";
-constexpr int kRows[] = {8, 160, 312, 464};
-constexpr int kColumns[] = {8, 192, 376, 560, 752};
 
 // What the label says after a press, in two short lines that fit its 96 × 40 pixels.
 QString SaveMessage(const SaveOutcome& outcome, const QString& path) {
@@ -51,23 +50,55 @@ double ScreenPixelRatio() {
   return screen ? screen->devicePixelRatio() : 1.0;
 }
 
+// The free area of the screen the window opens on: the screen less its panels and docks.
+QRect AvailableArea() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect(QPoint(0, 0), kDesignWindowSize);
+}
+
 }  // namespace
 
 GalleryWindow::GalleryWindow() : pixelRatio_(ScreenPixelRatio()) {
   setObjectName(QString::fromUtf8("窗口"));
   titleSet_ = QString::fromUtf8(kCaption);
   setWindowTitle(titleSet_);
-  setGeometry(50, 50, 938, 646);
-  setFixedSize(938, 646);
   BuildControls();
+  // The design's size where the screen has room for it; resizable and maximisable from there.
+  const QRect available = AvailableArea();
+  setMinimumSize(MinimumWindowSize(available));
+  setGeometry(OpeningGeometry(available));
+  ApplyLayout();
+}
+
+QSize GalleryWindow::PictureFitPixels() const {
+  return LargestBoxPixels(AvailableArea(), pixelRatio_);
+}
+
+// Every control follows the window's size, keeping the design's proportions; so does the text.
+void GalleryWindow::ApplyLayout() {
+  const WindowLayout layout = LayOutWindow(size());
+  for (int box = kFirstBox; box <= kLastBox; ++box) {
+    boxes_[box]->setGeometry(layout.boxes[box]);
+    boxes_[box]->SetScale(layout.scale);
+  }
+  combo_->setGeometry(layout.combo);
+  previous_->setGeometry(layout.previous);
+  next_->setGeometry(layout.next);
+  label_->setGeometry(layout.label);
+  status_->setGeometry(layout.status);
+  QFont font = QApplication::font(this);
+  font.setPointSizeF(font.pointSizeF() * layout.scale);
+  setFont(font);
+}
+
+void GalleryWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  ApplyLayout();
 }
 
 void GalleryWindow::BuildControls() {
   for (int box = kFirstBox; box <= kLastBox; ++box) {
-    const int index = box - kFirstBox;
-    const int x = kColumns[index % 5];
     auto* picture = new PictureBox(box, this);
-    picture->setGeometry(x, kRows[index / 5], x == 560 ? 184 : 176, kBoxHeight);
     connect(picture, &PictureBox::Pressed, this, [this](int number) { SaveAndTell(number); });
     boxes_[box] = picture;
   }
@@ -75,12 +106,10 @@ void GalleryWindow::BuildControls() {
   combo_->setObjectName(QString::fromUtf8("组合框1"));
   combo_->setAccessibleName(QString::fromUtf8("相册"));
   combo_->setEditable(false);
-  combo_->setGeometry(624, 472, 96, 20);
   BuildButtons();
 
   label_ = new QLabel(QString::fromUtf8(kLabelText), this);
   label_->setObjectName(QString::fromUtf8("标签1"));
-  label_->setGeometry(408, 512, 96, 40);
   labelRestore_ = new QTimer(this);
   labelRestore_->setSingleShot(true);
   connect(labelRestore_, &QTimer::timeout, this, [this] {
@@ -90,17 +119,14 @@ void GalleryWindow::BuildControls() {
 
   status_ = new QLabel(this);
   status_->setObjectName(QString::fromUtf8("标签2"));
-  status_->setGeometry(408, 560, 464, 40);
   status_->setWordWrap(true);
 }
 
 void GalleryWindow::BuildButtons() {
   previous_ = new QPushButton(QString::fromUtf8("上一页"), this);
   previous_->setObjectName(QString::fromUtf8("按钮1"));
-  previous_->setGeometry(624, 512, 96, 40);
   next_ = new QPushButton(QString::fromUtf8("下一页"), this);
   next_->setObjectName(QString::fromUtf8("按钮2"));
-  next_->setGeometry(776, 512, 96, 40);
   // Left and Right step like the two buttons, while the button is enabled, at once (a button's
   // own shortcut would animate its press for a tenth of a second first). Being window
   // shortcuts, they leave the combo box the keys it uses (Up, Down, Page Up/Down, Home, End,

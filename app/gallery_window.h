@@ -36,6 +36,9 @@ class GalleryWindow : public QWidget, public Controls {
   void Post(std::function<void()> fn);
   // The device pixel ratio pictures are decoded for.
   [[nodiscard]] double PixelRatio() const { return pixelRatio_; }
+  // The size pictures are best decoded to, in device pixels: a picture box's as large as the
+  // screen lets the window grow, so a grown window shows them as sharp as at first.
+  [[nodiscard]] QSize PictureFitPixels() const;
 
   // What closing the window does besides closing it; the program ends the process there.
   void SetCloseAction(std::function<void()> action) { closeAction_ = std::move(action); }
@@ -52,10 +55,12 @@ class GalleryWindow : public QWidget, public Controls {
  protected:
   bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void BuildControls();
   void BuildButtons();
+  void ApplyLayout();
   void SaveAndTell(int box);
   void TellSaved(const SaveOutcome& outcome);
   void ShowLabelMessage(const QString& message, const QString& detail);

@@ -32,8 +32,11 @@ int main(int argc, char** argv) {
   settings.site = start.site;
   settings.prefetch = start.prefetch;
   settings.connectionsPerHost = start.connectionsPerHost;
-  settings.fitWidth = static_cast<int>(184 * window.PixelRatio());
-  settings.fitHeight = static_cast<int>(144 * window.PixelRatio());
+  // Pictures are decoded once for the largest box the screen allows, so they stay sharp when the
+  // window grows; the boxes scale them down while it is smaller.
+  const QSize fit = window.PictureFitPixels();
+  settings.fitWidth = fit.width();
+  settings.fitHeight = fit.height();
   gallery::AlbumEngine engine(window, settings,
                               [&window](std::function<void()> fn) { window.Post(std::move(fn)); });
   window.Attach(engine);

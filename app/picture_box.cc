@@ -36,9 +36,30 @@ Bytes PictureBox::bytes() const {
 void PictureBox::SetContent(const BoxContent& content, double pixelRatio) {
   content_ = content;
   image_ = content_.state == BoxState::kPicture ? Wrap(content_.picture, pixelRatio) : QImage();
+  shown_ = QImage();
   setToolTip(content_.state == BoxState::kFailed ? FromGbk(content_.why) : QString());
   UpdateDescription();
   update();
+}
+
+void PictureBox::SetScale(double scale) {
+  if (scale == scale_) return;
+  scale_ = scale;
+  update();
+}
+
+// Where the picture goes: its own size grown or shrunk with the window, no larger than the box,
+// aspect ratio kept, centred.
+QRect PictureBox::PictureArea() const {
+  const QRect area = rect();
+  const QSizeF natural = QSizeF(image_.size()) / image_.devicePixelRatio() * scale_;
+  QSize fitted = natural.toSize().expandedTo(QSize(1, 1));
+  if (natural.width() > area.width() || natural.height() > area.height()) {
+    fitted = natural.scaled(QSizeF(area.size()), Qt::KeepAspectRatio).toSize();
+  }
+  // Not from area.center(), which rounds down: a picture as wide as the box would lose a column.
+  return QRect(QPoint((area.width() - fitted.width()) / 2, (area.height() - fitted.height()) / 2),
+               fitted);
 }
 
 void PictureBox::UpdateDescription() {
@@ -65,14 +86,18 @@ void PictureBox::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const QRect area = rect();
   if (!image_.isNull()) {
-    // Decoded to fit the box in device pixels: drawn 1:1 unless the box has grown since.
-    const QSize logical = (QSizeF(image_.size()) / image_.devicePixelRatio()).toSize();
-    const QSize fitted = logical.boundedTo(area.size()) == logical
-                             ? logical
-                             : logical.scaled(area.size(), Qt::KeepAspectRatio);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(
-        QRect(area.center() - QPoint(fitted.width() / 2, fitted.height() / 2), fitted), image_);
+    // The picture is decoded for the largest box the screen allows; a smaller box shows it
+    // scaled down once, smoothly (area-averaged), then drawn 1:1 until the size changes again.
+    const QRect target = PictureArea();
+    const double ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(target.size()) * ratio).toSize();
+    if (shown_.size() != pixels) {
+      shown_ = pixels == image_.size()
+                   ? image_
+                   : image_.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      shown_.setDevicePixelRatio(ratio);
+    }
+    painter.drawImage(target.topLeft(), shown_);
     return;
   }
   QString mark;

@@ -22,6 +22,10 @@ class PictureBox : public QWidget {
   [[nodiscard]] Bytes bytes() const;
   // Takes the content; the image wraps the decoded pixels without copying them.
   void SetContent(const BoxContent& content, double pixelRatio);
+  // How much the window is scaled from its design size: a picture smaller than the box grows
+  // with it, so the album looks the same at any window size. SetScale(1.5) in a window 1.5 times
+  // the design's size.
+  void SetScale(double scale);
 
  signals:
   void Pressed(int number);
@@ -34,10 +38,15 @@ class PictureBox : public QWidget {
 
  private:
   void UpdateDescription();
+  [[nodiscard]] QRect PictureArea() const;
 
   int number_;
   BoxContent content_;
   QImage image_;
+  // image_ smoothly scaled to the size it was last painted at, in device pixels: made again only
+  // when that size changes.
+  QImage shown_;
+  double scale_ = 1;
 };
 
 }  // namespace gallery

@@ -8,6 +8,8 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include "app/exif_orientation.h"
+
 namespace gallery {
 namespace {
 
@@ -145,7 +147,11 @@ DecodedPicture DecodePicture(std::string_view bytes, int fitWidth, int fitHeight
   static const unsigned char kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
       static_cast<unsigned char>(bytes[1]) == 0xD8) {
-    return DecodeJpeg(bytes, fitWidth, fitHeight);
+    // Turned upright as browsers show it; a quarter turn swaps which side must cover which.
+    const int orientation = ExifOrientation(bytes);
+    const bool swap = OrientationSwapsSides(orientation);
+    return Oriented(DecodeJpeg(bytes, swap ? fitHeight : fitWidth, swap ? fitWidth : fitHeight),
+                    orientation);
   }
   if (bytes.size() >= 8 && std::memcmp(bytes.data(), kPngSignature, 8) == 0) {
     return DecodePng(bytes);

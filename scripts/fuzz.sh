@@ -9,7 +9,7 @@ seconds=${1:-60}
 shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(picture_decoder album_pages regex text_ops response_headers
-                                     cookies url_helpers decode_page)
+                                     cookies url_helpers decode_page exif_orientation)
 
 bash scripts/install-deps.sh
 cmake --preset fuzz >/dev/null

@@ -1,11 +1,21 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots of the window showing the demo site's first album under Xvfb:
-# docs/window.png at scale 1 and docs/window@2x.png at a device pixel ratio of 2.
+# docs/window.png at scale 1, docs/window@2x.png at a device pixel ratio of 2 on a screen with
+# room for the design's size, docs/scale-2.png of the whole screen at QT_SCALE_FACTOR=2 on a
+# 1920 × 1080 screen (the window fits, every control on screen), and docs/dark-theme.png with
+# GTK's dark Adwaita theme given to Qt through its GTK platform theme (qt6-gtk-platformtheme;
+# the shot is left out, saying so, where that plugin is missing).
 # Usage: tools/take_screenshots.sh BUILD_DIR DOCS_DIR
 set -euo pipefail
 build=$1
 docs=$2
 source "$(dirname "$0")/../tests/e2e/lib.sh"
+
+stop_app() {
+  kill "$app"
+  wait "$app" 2>/dev/null || true
+  app=
+}
 
 shoot() {  # scale output
   local scale=$1 out=$2
@@ -14,9 +24,37 @@ shoot() {  # scale output
   QT_SCALE_FACTOR=$scale start_app
   wait_for_pictures "$scale"
   "$build/tools/grab-screen" "$out" $((50 * scale)) $((50 * scale)) $((938 * scale)) $((646 * scale))
-  kill "$app"
-  wait "$app" 2>/dev/null || true
-  app=
+  stop_app
+  echo "saved $out"
+}
+
+# The whole 1920 × 1080 screen at scale 2: the window opens scaled down to fit its 960 × 540
+# logical pixels, so the picture boxes are not where wait_for_pictures looks; the title says when
+# the album is whole, and the last picture is painted in the same turn of the event loop.
+shoot_scale_2() {
+  local out=$1
+  start_xvfb 1920x1080x24
+  QT_SCALE_FACTOR=2 start_app
+  find_window
+  wait_for_album '[0-9]+' 60
+  sleep 1  # for the X server to take the frame the title came with
+  "$build/tools/grab-screen" "$out" 0 0 1920 1080
+  stop_app
+  echo "saved $out"
+}
+
+shoot_dark() {
+  local out=$1 plugins
+  plugins=$(qtpaths6 --query QT_INSTALL_PLUGINS 2>/dev/null || echo /usr/lib/x86_64-linux-gnu/qt6/plugins)
+  if [ ! -e "$plugins/platformthemes/libqgtk3.so" ]; then
+    echo "left out $out: Qt's GTK platform theme is not installed (qt6-gtk-platformtheme)"
+    return
+  fi
+  start_xvfb 1040x760x24
+  QT_QPA_PLATFORMTHEME=gtk3 GTK_THEME=Adwaita:dark start_app
+  wait_for_pictures 1
+  "$build/tools/grab-screen" "$out" 50 50 938 646
+  stop_app
   echo "saved $out"
 }
 
@@ -24,3 +62,5 @@ start_site
 fresh_home
 shoot 1 "$docs/window.png"
 shoot 2 "$docs/window@2x.png"
+shoot_scale_2 "$docs/scale-2.png"
+shoot_dark "$docs/dark-theme.png"

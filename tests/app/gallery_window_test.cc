@@ -19,6 +19,7 @@
 
 #include "app/album_engine.h"
 #include "app/picture_box.h"
+#include "tests/app/offscreen_app.h"
 #include "tests/app/scoped_no_file_growth.h"
 #include "tests/app/test_site.h"
 #include "tests/scoped_temp_dir.h"
@@ -57,15 +58,7 @@ BoxContent PictureContent(const std::string& bytes) {
 
 class GalleryWindowTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "gallery_window_test";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Never destroyed: destroying it among the process's static objects at exit can crash Qt.
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
-  }
+  static void SetUpTestSuite() { testing::EnsureOffscreenApplication(); }
 
   // The window with an engine attached, browsing the test's site.
   void Attach(GalleryWindow& window, bool prefetch = false) {
