@@ -178,4 +178,9 @@ std::string ProxyFor(std::string_view proxyList, bool secure) {
   return fallback;
 }
 
+std::string FetcherProxy(std::string_view proxy, bool secure) {
+  if (proxy.empty()) return {};
+  return ProxyFor(secure ? std::string(proxy) : "http=" + std::string(proxy), secure);
+}
+
 }  // namespace gallery

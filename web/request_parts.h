@@ -53,4 +53,9 @@ struct UrlPieces {
 // only). Empty when no entry applies.
 [[nodiscard]] std::string ProxyFor(std::string_view proxyList, bool secure);
 
+// The proxy a fetcher's `proxy` option names for one request, "" for an empty option: ProxyFor of
+// the option unchanged for https, and of "http=" + option for http (so for http the first entry
+// wins whatever it says). FetcherProxy("p:3128", false) is "p:3128".
+[[nodiscard]] std::string FetcherProxy(std::string_view proxy, bool secure);
+
 }  // namespace gallery

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "tools/loopback_server.h"
-#include "web/curl_wininet_service.h"
 
 namespace gallery {
 namespace {
@@ -131,9 +130,11 @@ TEST(WinInetFetchTest, BrokenExchanges) {
 
   EXPECT_EQ(WinInetFetch(Url("/partial")), Bytes(std::string(100, 'x')));
 
-  CurlWinInetService quick;
-  quick.SetTimeoutsForTesting(std::chrono::milliseconds(500), std::chrono::milliseconds(500));
-  EXPECT_TRUE(WinInetFetch(quick, Url("/silent"), {}).empty());
+  {
+    ScopedPictureTimeoutsForTesting quick({std::chrono::milliseconds(500),
+                                           std::chrono::milliseconds(500)});
+    EXPECT_TRUE(WinInetFetch(Url("/silent")).empty());
+  }
 
   EXPECT_TRUE(WinInetFetch(Text("http://bad host/x")).empty());  // no such host name
 }
