@@ -10,6 +10,7 @@
 
 #include "platform/codepage.h"
 #include "tests/text/gbk.h"
+#include "tests/web/fault_routes.h"
 #include "tools/loopback_server.h"
 #include "web/process_proxy.h"
 #include "web/wininet_fetch.h"
@@ -33,10 +34,6 @@ Reply Route(const RecordedRequest& r) {
   if (r.target == "/redirect") return MakeReply("302 Found", {"Location: /page"}, "");
   if (r.target == "/missing") return MakeReply("404 Not Found", {}, "no such page");
   if (r.target == "/zero") return MakeReply("200 OK", {}, std::string("ab\0cd", 5));
-  if (r.target == "/silent") return Reply{"", 5000};
-  if (r.target == "/partial") {
-    return Reply{"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + std::string(100, 'x'), 0};
-  }
   if (r.target == "/echo" || r.target.rfind("/echo?", 0) == 0) {
     return MakeReply("200 OK", {}, r.method + " " + r.target + "\n" + r.body);
   }
@@ -44,7 +41,7 @@ Reply Route(const RecordedRequest& r) {
 }
 
 LoopbackServer& Server() {
-  static LoopbackServer server(Route);
+  static LoopbackServer server(testing::WithFaultRoutes(Route));
   return server;
 }
 
@@ -177,10 +174,7 @@ TEST(WinHttpFetchTest, BodiesAsTheyCome) {
 
 TEST(WinHttpFetchTest, FailuresOfTheRealService) {
   // A port nobody listens on: bind one, note it, close it.
-  const int deadPort = [] {
-    LoopbackServer gone([](const RecordedRequest&) { return Reply{}; });
-    return gone.port();
-  }();
+  const int deadPort = testing::DeadPort();
   struct Case {
     const char* name;
     Text url;

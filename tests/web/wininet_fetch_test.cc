@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "tests/web/fault_routes.h"
 #include "tools/loopback_server.h"
 
 namespace gallery {
@@ -14,16 +15,12 @@ Reply Route(const RecordedRequest& r) {
   if (r.target == "/missing") return MakeReply("404 Not Found", {}, "gone");
   if (r.target == "/set") return MakeReply("200 OK", {"Set-Cookie: store=1; path=/"}, "");
   if (r.target == "/redirect") return MakeReply("302 Found", {"Location: /pic.jpg"}, "moved");
-  if (r.target == "/silent") return Reply{"", 5000};
-  if (r.target == "/partial") {
-    return Reply{"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + std::string(100, 'x'), 0};
-  }
   if (r.target == "/") return MakeReply("200 OK", {}, "root");
   return MakeReply("200 OK", {}, r.method + "|" + r.body);
 }
 
 LoopbackServer& Server() {
-  static LoopbackServer server(Route);
+  static LoopbackServer server(testing::WithFaultRoutes(Route));
   return server;
 }
 
@@ -118,10 +115,7 @@ TEST(WinInetFetchTest, PageSuppliedAddressesStayOnHttp) {
 }
 
 TEST(WinInetFetchTest, BrokenExchanges) {
-  const int deadPort = [] {
-    LoopbackServer gone([](const RecordedRequest&) { return Reply{}; });
-    return gone.port();
-  }();
+  const int deadPort = testing::DeadPort();
   Text headers;
   EXPECT_TRUE(WinInetFetch(Text("http://127.0.0.1:" + std::to_string(deadPort) + "/x"),
                            {.responseHeaders = &headers})
