@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "text/ascii_case.h"
 #include "web/curl_url.h"
 
 namespace gallery {
@@ -30,9 +31,8 @@ RootCheck SchemeAndHost(std::string_view address) {
   }
   // Host names are case-insensitive, but picture addresses are matched against the picture root
   // as text; lower case on both sides keeps them comparable.
-  std::string host = UrlPart(url.get(), CURLUPART_HOST);
-  for (char& c : host) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  std::string root = scheme + "://" + host;
+  const std::string host = UrlPart(url.get(), CURLUPART_HOST);
+  std::string root = scheme + "://" + AsciiLowerCase(host);
   const std::string port = UrlPart(url.get(), CURLUPART_PORT, CURLU_NO_DEFAULT_PORT);
   if (!port.empty()) root += ":" + port;
   return {root, ""};
