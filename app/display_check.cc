@@ -43,9 +43,7 @@ bool WaylandReachable(const DisplayEnv& env, const DisplayProbes& probes) {
 
 bool IsWayland(std::string_view platform) { return platform.substr(0, 7) == "wayland"; }
 
-std::string Lower(std::string_view text) {
-  return AsciiLowerCase(text);
-}
+std::string Lower(std::string_view text) { return AsciiLowerCase(text); }
 
 // The plugin keys Qt tries, in order, without their options ("xcb:nograb" is "xcb"). With no
 // platform named, Debian's Qt 6 tries Wayland first in a Wayland session and X11 after it.

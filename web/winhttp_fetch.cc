@@ -10,11 +10,11 @@
 #include "platform/codepage.h"
 #include "platform/free_memory.h"
 #include "platform/gbk_codec.h"
+#include "text/ascii_case.h"
 #include "text/gbk_literal.h"
 #include "text/text_ops.h"
 #include "web/charset.h"
 #include "web/cookies.h"
-#include "text/ascii_case.h"
 #include "web/curl_transfer.h"
 #include "web/request_parts.h"
 
@@ -95,13 +95,14 @@ Text HeaderBlock(const WinHttpFetchOptions& o) {
 // when a line is no header: then nothing is added.
 bool AddHeaderLines(const Text& block, bool cookiesOn, TransferRequest* t) {
   std::vector<std::string> lines = SplitHeaderBlock(AsGbk(block));
-  if (!std::all_of(lines.begin(), lines.end(), [](const std::string& l) { return IsHeaderLine(l); }))
+  if (!std::all_of(lines.begin(), lines.end(),
+                   [](const std::string& l) { return IsHeaderLine(l); }))
     return false;
   std::vector<std::pair<std::string, std::string>> named;  // lower-case name, whole line
   for (std::string& line : lines) {
     std::string name = AsciiLowerCase(line.substr(0, line.find(':')));
-    const auto same = std::find_if(named.begin(), named.end(),
-                                   [&](const auto& h) { return h.first == name; });
+    const auto same =
+        std::find_if(named.begin(), named.end(), [&](const auto& h) { return h.first == name; });
     if (same != named.end()) {
       same->second = std::move(line);
     } else {

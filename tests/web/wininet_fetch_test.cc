@@ -125,8 +125,8 @@ TEST(WinInetFetchTest, BrokenExchanges) {
   EXPECT_EQ(WinInetFetch(Url("/partial")), Bytes(std::string(100, 'x')));
 
   {
-    ScopedPictureTimeoutsForTesting quick({std::chrono::milliseconds(500),
-                                           std::chrono::milliseconds(500)});
+    ScopedPictureTimeoutsForTesting quick(
+        {std::chrono::milliseconds(500), std::chrono::milliseconds(500)});
     EXPECT_TRUE(WinInetFetch(Url("/silent")).empty());
   }
 
