@@ -63,20 +63,25 @@ std::string Trim(std::string_view text) {
 
 }  // namespace
 
-bool SplitUrl(std::string_view url, UrlPieces* pieces) {
+bool SplitUrl(std::string_view url, UrlPieces* pieces, UrlSchemes schemes) {
   CurlUrl u(curl_url());
   const std::string text(url);
-  // Spaces are let through as WinHTTP's parser does; they are encoded when the URL is composed.
-  if (!u || curl_url_set(u.get(), CURLUPART_URL, text.c_str(),
-                         CURLU_PATH_AS_IS | CURLU_ALLOW_SPACE) != CURLUE_OK) {
+  // libcurl reads up to the first zero byte: what follows it must not vanish unseen.
+  const unsigned any = schemes == UrlSchemes::kAny ? CURLU_NON_SUPPORT_SCHEME : 0;
+  if (!u || text.find('\0') != std::string::npos ||
+      curl_url_set(u.get(), CURLUPART_URL, text.c_str(),
+                   CURLU_PATH_AS_IS | CURLU_ALLOW_SPACE | any) != CURLUE_OK) {
     return false;
   }
-  const std::string scheme = UrlPart(u.get(), CURLUPART_SCHEME);
-  if (scheme != "http" && scheme != "https") return false;
   UrlPieces out;
-  out.secure = scheme == "https";
+  out.scheme = UrlPart(u.get(), CURLUPART_SCHEME);
+  const bool http = out.scheme == "http" || out.scheme == "https";
+  if (!http && schemes == UrlSchemes::kHttp) return false;
+  out.secure = out.scheme == "https";
+  out.userInfo = Has(u.get(), CURLUPART_USER) || Has(u.get(), CURLUPART_PASSWORD);
   out.host = UrlPart(u.get(), CURLUPART_HOST);
   out.port = std::atoi(UrlPart(u.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT).c_str());
+  out.namedPort = std::atoi(UrlPart(u.get(), CURLUPART_PORT, CURLU_NO_DEFAULT_PORT).c_str());
   // libcurl reports "/" for a missing path; the services' rule is an empty one.
   const std::size_t authority = text.find("://") + 3;
   const std::size_t end = text.find_first_of("/?#", authority);
@@ -85,7 +90,7 @@ bool SplitUrl(std::string_view url, UrlPieces* pieces) {
     out.extra.append("?").append(UrlPart(u.get(), CURLUPART_QUERY));
   if (Has(u.get(), CURLUPART_FRAGMENT))
     out.extra.append("#").append(UrlPart(u.get(), CURLUPART_FRAGMENT));
-  if (out.host.empty() || out.port < 1) return false;
+  if (out.host.empty() || (http && out.port < 1)) return false;
   *pieces = std::move(out);
   return true;
 }

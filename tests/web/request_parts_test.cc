@@ -15,52 +15,102 @@ TEST(RequestPartsTest, SplitUrl) {
   struct Case {
     const char* name;
     std::string url;
+    UrlSchemes schemes;
     bool ok;
+    // scheme, secure, userInfo, host, port, namedPort, path, extra
     UrlPieces want;
   } cases[] = {
-      {"plain", "http://h.example/p?x=1#f", true, {false, "h.example", 80, "/p", "?x=1#f"}},
-      {"https default port", "HTTPS://h.example", true, {true, "h.example", 443, "", ""}},
+      {"plain",
+       "http://h.example/p?x=1#f",
+       UrlSchemes::kHttp,
+       true,
+       {"http", false, false, "h.example", 80, 0, "/p", "?x=1#f"}},
+      {"https default port",
+       "HTTPS://h.example",
+       UrlSchemes::kHttp,
+       true,
+       {"https", true, false, "h.example", 443, 0, "", ""}},
+      {"default port written",
+       "http://h.example:80/",
+       UrlSchemes::kHttp,
+       true,
+       {"http", false, false, "h.example", 80, 0, "/", ""}},
       {"query right after the host",
        "http://h.example?x=1",
+       UrlSchemes::kHttp,
        true,
-       {false, "h.example", 80, "", "?x=1"}},
-      {"port", "http://h.example:8080/x", true, {false, "h.example", 8080, "/x", ""}},
+       {"http", false, false, "h.example", 80, 0, "", "?x=1"}},
+      {"port",
+       "http://h.example:8080/x",
+       UrlSchemes::kHttp,
+       true,
+       {"http", false, false, "h.example", 8080, 8080, "/x", ""}},
       // User name and password are read and dropped: they never reach the request.
       {"userinfo dropped",
        "http://ann:secret@h.example/x",
+       UrlSchemes::kHttp,
        true,
-       {false, "h.example", 80, "/x", ""}},
+       {"http", false, true, "h.example", 80, 0, "/x", ""}},
       {"userinfo that hides the host",
        "http://good.example@evil.example/",
+       UrlSchemes::kHttp,
        true,
-       {false, "evil.example", 80, "/", ""}},
-      {"ipv6 literal", "http://[::1]:8080/x", true, {false, "[::1]", 8080, "/x", ""}},
+       {"http", false, true, "evil.example", 80, 0, "/", ""}},
+      {"ipv6 literal",
+       "http://[::1]:8080/x",
+       UrlSchemes::kHttp,
+       true,
+       {"http", false, false, "[::1]", 8080, 8080, "/x", ""}},
       {"dot segments kept",
        "http://h.example/a/../b",
+       UrlSchemes::kHttp,
        true,
-       {false, "h.example", 80, "/a/../b", ""}},
+       {"http", false, false, "h.example", 80, 0, "/a/../b", ""}},
       {"encoded zero stays encoded",
        "http://h.example/a%00b",
+       UrlSchemes::kHttp,
        true,
-       {false, "h.example", 80, "/a%00b", ""}},
-      {"space let through", "http://h.example/a b", true, {false, "h.example", 80, "/a b", ""}},
-      {"line break", "http://h.example/a\r\nEvil: 1", false, {}},
-      {"not http", "file:///etc/passwd", false, {}},
-      {"ftp", "ftp://h.example/x", false, {}},
-      {"bad port", "http://h.example:99999/", false, {}},
+       {"http", false, false, "h.example", 80, 0, "/a%00b", ""}},
+      {"space let through",
+       "http://h.example/a b",
+       UrlSchemes::kHttp,
+       true,
+       {"http", false, false, "h.example", 80, 0, "/a b", ""}},
       // libcurl reads a third slash as part of the separator, as browsers do: the host is "x".
-      {"three slashes", "http:///x", true, {false, "x", 80, "/", ""}},
-      {"no host", "http://:80/x", false, {}},
-      {"empty", "", false, {}},
+      {"three slashes",
+       "http:///x",
+       UrlSchemes::kHttp,
+       true,
+       {"http", false, false, "x", 80, 0, "/", ""}},
+      {"socks proxy",
+       "socks5h://127.0.0.1:1080",
+       UrlSchemes::kAny,
+       true,
+       {"socks5h", false, false, "127.0.0.1", 1080, 1080, "", ""}},
+      {"zero byte",
+       std::string("http://h.example/\0http://evil.example/", 38),
+       UrlSchemes::kHttp,
+       false,
+       {}},
+      {"line break", "http://h.example/a\r\nEvil: 1", UrlSchemes::kHttp, false, {}},
+      {"not http", "file:///etc/passwd", UrlSchemes::kHttp, false, {}},
+      {"ftp", "ftp://h.example/x", UrlSchemes::kHttp, false, {}},
+      {"socks where http is asked", "socks5h://127.0.0.1:1080", UrlSchemes::kHttp, false, {}},
+      {"bad port", "http://h.example:99999/", UrlSchemes::kHttp, false, {}},
+      {"no host", "http://:80/x", UrlSchemes::kHttp, false, {}},
+      {"empty", "", UrlSchemes::kHttp, false, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     UrlPieces got;
-    ASSERT_EQ(SplitUrl(c.url, &got), c.ok);
+    ASSERT_EQ(SplitUrl(c.url, &got, c.schemes), c.ok);
     if (!c.ok) continue;
+    EXPECT_EQ(got.scheme, c.want.scheme);
     EXPECT_EQ(got.secure, c.want.secure);
+    EXPECT_EQ(got.userInfo, c.want.userInfo);
     EXPECT_EQ(got.host, c.want.host);
     EXPECT_EQ(got.port, c.want.port);
+    EXPECT_EQ(got.namedPort, c.want.namedPort);
     EXPECT_EQ(got.path, c.want.path);
     EXPECT_EQ(got.extra, c.want.extra);
   }
