@@ -54,11 +54,13 @@ Text CompleteHeaders(Text block, const Text& url, const Text& cookies) {
 // The address is put together apart (ComposeUrl), since one it refuses still completes the
 // caller's header lines.
 bool SetUpRequest(const Text& url, const WinInetFetchOptions& o, TransferRequest* t) {
+  // Everything the design's helpers read out of url first, then the request's own pieces.
   const Text host = UrlHost(url, false);
   const int port = UrlPort(url);
-  if (!IsValidHostName(host.view()) || port < 0 || port > 65535) return false;
-  const bool secure = TextLeft(ToLowerCase(url), 5) == "https";
   const std::string path = UrlPath(url).str();
+  const bool secure = TextLeft(ToLowerCase(url), 5) == "https";
+  if (!IsValidHostName(host.view()) || port < 0 || port > 65535) return false;
+  t->proxy = FetcherProxy(o.proxy.value_or(Text()).view(), secure);
   if (!ComposeUrl(secure, host.view(), port != 0 ? port : secure ? 443 : 80, path, &t->url)) {
     t->url.clear();
   }
@@ -70,7 +72,6 @@ bool SetUpRequest(const Text& url, const WinInetFetchOptions& o, TransferRequest
   // Without caller cookies the process's store sends and keeps them; with them, the caller's
   // text is the only cookie state.
   t->sharedCookieStore = o.cookies == nullptr;
-  t->proxy = FetcherProxy(o.proxy.value_or(Text()).view(), secure);
   t->connectTimeout = PictureLimits().connect;
   t->stallTimeout = PictureLimits().stall;
   return true;
