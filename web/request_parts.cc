@@ -3,26 +3,40 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <memory>
 
+#include "text/ascii_case.h"
 #include "text/char_scan.h"
 #include "web/curl_url.h"
 
 namespace gallery {
+
+namespace {
+
+// ASCII classes by hand: <cctype> follows the process locale, and in a single-byte one a byte
+// above 0x7F can count as a letter.
+bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsAsciiHexDigit(char c) {
+  return IsAsciiDigit(c) || (AsciiLower(c) >= 'a' && AsciiLower(c) <= 'f');
+}
+bool IsAsciiAlnum(char c) {
+  return IsAsciiDigit(c) || (AsciiLower(c) >= 'a' && AsciiLower(c) <= 'z');
+}
+
+}  // namespace
 
 bool IsValidHostName(std::string_view host) {
   if (host.empty() || host.size() > 253) return false;
   if (host.front() == '[') {
     if (host.size() < 3 || host.back() != ']') return false;
     for (char c : host.substr(1, host.size() - 2)) {
-      if (!std::isxdigit(static_cast<unsigned char>(c)) && c != ':' && c != '.') return false;
+      if (!IsAsciiHexDigit(c) && c != ':' && c != '.') return false;
     }
     return true;
   }
   for (char c : host) {
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_' && c != '.') {
+    if (!IsAsciiAlnum(c) && c != '-' && c != '_' && c != '.') {
       return false;
     }
   }
