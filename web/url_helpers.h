@@ -20,8 +20,8 @@ namespace gallery {
 // HeaderLineValue("User-Agent:  X/1.0 ") is "X/1.0".
 [[nodiscard]] Text HeaderLineValue(const Text& line);
 
-// UrlHost, UrlPort and UrlPath are the design's own helpers, kept as written because the picture
-// fetcher's wire depends on their answers, which differ from a URL parser's: any text is read as
+// UrlHost, UrlPort and UrlPath are the picture fetcher's own address rules, kept as they are
+// because its wire depends on their answers, which differ from a URL parser's: any text is read as
 // an address (no scheme means http, the first "http://" anywhere starts the host), and UrlPath
 // searches for the host from the first byte. Everywhere else addresses are taken apart with
 // SplitUrl (web/request_parts.h).

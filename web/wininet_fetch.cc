@@ -54,7 +54,7 @@ Text CompleteHeaders(Text block, const Text& url, const Text& cookies) {
 // The address is put together apart (ComposeUrl), since one it refuses still completes the
 // caller's header lines.
 bool SetUpRequest(const Text& url, const WinInetFetchOptions& o, TransferRequest* t) {
-  // Everything the design's helpers read out of url first, then the request's own pieces.
+  // Everything the address rules of url_helpers read out of url first, then the request's pieces.
   const Text host = UrlHost(url, false);
   const int port = UrlPort(url);
   const std::string path = UrlPath(url).str();

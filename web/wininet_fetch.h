@@ -5,7 +5,7 @@
 //
 // A picture's way, from the engine to libcurl and back:
 //   app/album_jobs.cc FetchPicture asks WinInetFetch (here) for the picture's address;
-//   web/url_helpers.cc cuts host, port and path out of it the way the design's helpers do;
+//   web/url_helpers.cc cuts host, port and path out of it by the fetcher's own rules;
 //   web/request_parts.cc puts a safe request address together and picks the proxy;
 //   web/curl_transfer.cc runs that one request as a CurlTransfer on web/curl_loop.cc's thread,
 //   and hands the body and the header block back here, then to FetchPicture.

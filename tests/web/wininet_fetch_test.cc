@@ -77,7 +77,7 @@ TEST(WinInetFetchTest, MethodsAndBodies) {
 }
 
 // The caller's lines are completed in place with the default lines their names lack, and the
-// agent comes from them by the design's cut.
+// agent is cut out of them by the fetcher's own rule.
 TEST(WinInetFetchTest, AgentAndHeaderBlock) {
   const Text url = Url("/echo");
   const std::string tail = "Referer: " + url.str() +
