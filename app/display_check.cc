@@ -17,6 +17,7 @@
 
 #include "app/message_quote.h"
 #include "app/platform_plugins.h"
+#include "text/ascii_case.h"
 
 namespace gallery {
 namespace {
@@ -42,11 +43,7 @@ bool WaylandReachable(const DisplayEnv& env, const DisplayProbes& probes) {
 
 bool IsWayland(std::string_view platform) { return platform.substr(0, 7) == "wayland"; }
 
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
-}
+std::string Lower(std::string_view text) { return AsciiLowerCase(text); }
 
 // The plugin keys Qt tries, in order, without their options ("xcb:nograb" is "xcb"). With no
 // platform named, Debian's Qt 6 tries Wayland first in a Wayland session and X11 after it.

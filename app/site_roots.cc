@@ -1,40 +1,25 @@
 #include "app/site_roots.h"
 
-#include <curl/curl.h>
+#include <string>
 
-#include <memory>
-
-#include "web/curl_url.h"
+#include "text/ascii_case.h"
+#include "web/request_parts.h"
 
 namespace gallery {
 namespace {
 
-bool Has(CURLU* url, CURLUPart part) { return !UrlPart(url, part).empty(); }
-
 // "scheme://host[:port]" with a default port left out, or the reason the address is refused.
 RootCheck SchemeAndHost(std::string_view address) {
-  const std::string text(address);
-  CurlUrl url(curl_url());
+  UrlPieces url;
   // No scheme guessing: "gallery.example" alone is refused rather than taken as http.
-  if (!url || text.empty() || text.find('\0') != std::string::npos ||
-      curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) {
-    return {"", "is not an http or https address"};
-  }
-  const std::string scheme = UrlPart(url.get(), CURLUPART_SCHEME);
-  if (scheme != "http" && scheme != "https") return {"", "is not an http or https address"};
-  const std::string path = UrlPart(url.get(), CURLUPART_PATH);
-  if (Has(url.get(), CURLUPART_USER) || Has(url.get(), CURLUPART_PASSWORD) ||
-      Has(url.get(), CURLUPART_QUERY) || Has(url.get(), CURLUPART_FRAGMENT) ||
-      (!path.empty() && path != "/")) {
+  if (!SplitUrl(address, &url)) return {"", "is not an http or https address"};
+  if (url.userInfo || !url.extra.empty() || (!url.path.empty() && url.path != "/")) {
     return {"", "must be only a scheme and a host, with an optional port (no path, query or user)"};
   }
   // Host names are case-insensitive, but picture addresses are matched against the picture root
   // as text; lower case on both sides keeps them comparable.
-  std::string host = UrlPart(url.get(), CURLUPART_HOST);
-  for (char& c : host) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  std::string root = scheme + "://" + host;
-  const std::string port = UrlPart(url.get(), CURLUPART_PORT, CURLU_NO_DEFAULT_PORT);
-  if (!port.empty()) root += ":" + port;
+  std::string root = url.scheme + "://" + AsciiLowerCase(url.host);
+  if (url.namedPort != 0) root.append(":").append(std::to_string(url.namedPort));
   return {root, ""};
 }
 

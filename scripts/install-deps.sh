@@ -11,7 +11,7 @@ packages=(
   xvfb xauth xdotool x11-utils fonts-wqy-zenhei qt6-qpa-plugins desktop-file-utils dbus-daemon
   weston libweston-10-dev qt6-wayland lintian appstream
   clang libclang-rt-14-dev
-  python3 ca-certificates
+  python3 ca-certificates locales
 )
 
 missing=()
@@ -21,7 +21,19 @@ for p in "${packages[@]}"; do
   fi
 done
 
+# The fetchers' header rules are tested under a Turkish locale, where "I" lowers to a dotless i.
+turkish_locale() {
+  if ! locale -a 2>/dev/null | grep -qix 'tr_TR.utf8'; then
+    if [ "$(id -u)" -ne 0 ]; then
+      echo "The tr_TR.UTF-8 locale is missing: run this script as root to make it." >&2
+      return 0
+    fi
+    localedef -i tr_TR -f UTF-8 tr_TR.UTF-8
+  fi
+}
+
 if [ ${#missing[@]} -eq 0 ]; then
+  turkish_locale
   exit 0
 fi
 
@@ -33,3 +45,4 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+turkish_locale

@@ -2,12 +2,12 @@
 
 #include <string.h>
 
+#include "text/ascii_case.h"
+
 namespace gallery {
 namespace {
 
 constexpr std::size_t kMemmemFrom = 8;
-
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 0x20) : c; }
 
 }  // namespace
 
@@ -19,7 +19,7 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   for (std::size_t i = 0; i < a.size(); i += CharLength(a, i)) {
     if (CharLength(a, i) == 2) {
       if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
-    } else if (FoldAscii(a[i]) != FoldAscii(b[i])) {
+    } else if (AsciiLower(a[i]) != AsciiLower(b[i])) {
       return false;
     }
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "text/ascii_case.h"
 #include "text/char_scan.h"
 
 namespace gallery {
@@ -145,7 +146,7 @@ Text RemoveAllSpaces(const Text& text) {
 Text ToLowerCase(const Text& text) {
   std::string out(text.view());
   for (std::size_t at = 0; at < out.size(); at += CharLength(out, at)) {
-    if (out[at] >= 'A' && out[at] <= 'Z') out[at] = static_cast<char>(out[at] + 0x20);
+    out[at] = AsciiLower(out[at]);
   }
   return Text(std::move(out));
 }

@@ -1,8 +1,29 @@
 #include "web/cookies.h"
 
 #include "text/text_ops.h"
+#include "web/url_helpers.h"
 
 namespace gallery {
+
+Text NormaliseSetCookieNames(const Text& headers) {
+  // Replacing a name by itself with letter case ignored rewrites every spelling of it.
+  return ReplaceSubtext(headers, "Set-Cookie", "Set-Cookie", {}, {}, false);
+}
+
+Text SetCookieValue(const Text& line) {
+  const Text value = FindText(line, ";") != -1
+                         ? TextBetween(line, "Set-Cookie:", ";")
+                         : ReplaceSubtext(line, "Set-Cookie:", {}, {}, {}, false);
+  return TrimBothEnds(value);
+}
+
+Text CookiesSetBy(const Text& headers) {
+  Text cookies;
+  for (const Text& line : SplitText(headers, Text("\r\n"))) {
+    if (FindText(line, "Set-Cookie") != -1) cookies += SetCookieValue(line) + "; ";
+  }
+  return TextLeft(cookies, TextLength(cookies) - 2);
+}
 
 Text CookieName(const Text& piece) {
   const int eq = FindText(piece, "=");

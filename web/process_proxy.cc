@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "web/curl_url.h"
+#include "web/request_parts.h"
 
 namespace gallery {
 namespace {
@@ -32,22 +32,14 @@ bool ProxyScheme(const std::string& scheme) {
 
 ProxyCheck CheckProxySetting(std::string_view value) {
   if (value == "none") return {{ProcessProxy::Mode::kDirect, ""}, ""};
-  const std::string text(value);
-  CurlUrl url(curl_url());
-  // SOCKS schemes are not schemes libcurl fetches from, so its URL parser must be told to take
-  // them; the scheme is checked below instead. No scheme is guessed: "proxy:3128" is refused.
-  if (!url || text.empty() || text.find('\0') != std::string::npos ||
-      curl_url_set(url.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
+  // SOCKS schemes are not schemes libcurl fetches from, so any scheme is taken apart and the
+  // scheme checked here. No scheme is guessed: "proxy:3128" is refused.
+  UrlPieces url;
+  if (!SplitUrl(value, &url, UrlSchemes::kAny) || !ProxyScheme(url.scheme) ||
+      (!url.path.empty() && url.path != "/") || !url.extra.empty()) {
     return {{}, kNotProxy};
   }
-  const std::string path = UrlPart(url.get(), CURLUPART_PATH);
-  if (!ProxyScheme(UrlPart(url.get(), CURLUPART_SCHEME)) ||
-      UrlPart(url.get(), CURLUPART_HOST).empty() || (!path.empty() && path != "/") ||
-      !UrlPart(url.get(), CURLUPART_QUERY).empty() ||
-      !UrlPart(url.get(), CURLUPART_FRAGMENT).empty()) {
-    return {{}, kNotProxy};
-  }
-  return {{ProcessProxy::Mode::kAddress, text}, ""};
+  return {{ProcessProxy::Mode::kAddress, std::string(value)}, ""};
 }
 
 void SetProcessProxy(ProcessProxy proxy) {

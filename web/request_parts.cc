@@ -3,26 +3,40 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <memory>
 
+#include "text/ascii_case.h"
 #include "text/char_scan.h"
 #include "web/curl_url.h"
 
 namespace gallery {
+
+namespace {
+
+// ASCII classes by hand: <cctype> follows the process locale, and in a single-byte one a byte
+// above 0x7F can count as a letter.
+bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsAsciiHexDigit(char c) {
+  return IsAsciiDigit(c) || (AsciiLower(c) >= 'a' && AsciiLower(c) <= 'f');
+}
+bool IsAsciiAlnum(char c) {
+  return IsAsciiDigit(c) || (AsciiLower(c) >= 'a' && AsciiLower(c) <= 'z');
+}
+
+}  // namespace
 
 bool IsValidHostName(std::string_view host) {
   if (host.empty() || host.size() > 253) return false;
   if (host.front() == '[') {
     if (host.size() < 3 || host.back() != ']') return false;
     for (char c : host.substr(1, host.size() - 2)) {
-      if (!std::isxdigit(static_cast<unsigned char>(c)) && c != ':' && c != '.') return false;
+      if (!IsAsciiHexDigit(c) && c != ':' && c != '.') return false;
     }
     return true;
   }
   for (char c : host) {
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_' && c != '.') {
+    if (!IsAsciiAlnum(c) && c != '-' && c != '_' && c != '.') {
       return false;
     }
   }
@@ -63,20 +77,25 @@ std::string Trim(std::string_view text) {
 
 }  // namespace
 
-bool SplitUrl(std::string_view url, UrlPieces* pieces) {
+bool SplitUrl(std::string_view url, UrlPieces* pieces, UrlSchemes schemes) {
   CurlUrl u(curl_url());
   const std::string text(url);
-  // Spaces are let through as WinHTTP's parser does; they are encoded when the URL is composed.
-  if (!u || curl_url_set(u.get(), CURLUPART_URL, text.c_str(),
-                         CURLU_PATH_AS_IS | CURLU_ALLOW_SPACE) != CURLUE_OK) {
+  // libcurl reads up to the first zero byte: what follows it must not vanish unseen.
+  const unsigned any = schemes == UrlSchemes::kAny ? CURLU_NON_SUPPORT_SCHEME : 0;
+  if (!u || text.find('\0') != std::string::npos ||
+      curl_url_set(u.get(), CURLUPART_URL, text.c_str(),
+                   CURLU_PATH_AS_IS | CURLU_ALLOW_SPACE | any) != CURLUE_OK) {
     return false;
   }
-  const std::string scheme = UrlPart(u.get(), CURLUPART_SCHEME);
-  if (scheme != "http" && scheme != "https") return false;
   UrlPieces out;
-  out.secure = scheme == "https";
+  out.scheme = UrlPart(u.get(), CURLUPART_SCHEME);
+  const bool http = out.scheme == "http" || out.scheme == "https";
+  if (!http && schemes == UrlSchemes::kHttp) return false;
+  out.secure = out.scheme == "https";
+  out.userInfo = Has(u.get(), CURLUPART_USER) || Has(u.get(), CURLUPART_PASSWORD);
   out.host = UrlPart(u.get(), CURLUPART_HOST);
   out.port = std::atoi(UrlPart(u.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT).c_str());
+  out.namedPort = std::atoi(UrlPart(u.get(), CURLUPART_PORT, CURLU_NO_DEFAULT_PORT).c_str());
   // libcurl reports "/" for a missing path; the services' rule is an empty one.
   const std::size_t authority = text.find("://") + 3;
   const std::size_t end = text.find_first_of("/?#", authority);
@@ -85,7 +104,7 @@ bool SplitUrl(std::string_view url, UrlPieces* pieces) {
     out.extra.append("?").append(UrlPart(u.get(), CURLUPART_QUERY));
   if (Has(u.get(), CURLUPART_FRAGMENT))
     out.extra.append("#").append(UrlPart(u.get(), CURLUPART_FRAGMENT));
-  if (out.host.empty() || out.port < 1) return false;
+  if (out.host.empty() || (http && out.port < 1)) return false;
   *pieces = std::move(out);
   return true;
 }
@@ -176,6 +195,11 @@ std::string ProxyFor(std::string_view proxyList, bool secure) {
     }
   }
   return fallback;
+}
+
+std::string FetcherProxy(std::string_view proxy, bool secure) {
+  if (proxy.empty()) return {};
+  return ProxyFor(secure ? std::string(proxy) : "http=" + std::string(proxy), secure);
 }
 
 }  // namespace gallery

@@ -14,18 +14,29 @@ namespace gallery {
 // True for a host name (letters, digits, "-", "_", ".") or a bracketed IPv6 literal.
 [[nodiscard]] bool IsValidHostName(std::string_view host);
 
-// The pieces of an absolute http or https URL, as libcurl's URL API reads it.
+// The pieces of an absolute URL, as libcurl's URL API reads it.
 struct UrlPieces {
-  bool secure = false;
-  std::string host;   // an IPv6 literal in brackets
-  int port = 0;       // the scheme's default when the URL names none
-  std::string path;   // "" when nothing but a query or fragment follows the host
-  std::string extra;  // "?query" and "#fragment" as present; "" for none
+  std::string scheme;     // in lower case
+  bool secure = false;    // the scheme is https
+  bool userInfo = false;  // a user name or password was written (it is not kept)
+  std::string host;       // an IPv6 literal in brackets
+  int port = 0;           // the scheme's default when the URL names none (0 if it has none)
+  int namedPort = 0;      // the port as written, 0 when none or the scheme's default
+  std::string path;       // "" when nothing but a query or fragment follows the host
+  std::string extra;      // "?query" and "#fragment" as present; "" for none
 };
 
-// Takes url apart; false when it is malformed (a bad port included) or neither http nor https.
-// User name and password are read and dropped. Dot segments stay in the path.
-[[nodiscard]] bool SplitUrl(std::string_view url, UrlPieces* pieces);
+// Which schemes SplitUrl takes: http and https, or any libcurl can parse (a proxy's socks5h).
+enum class UrlSchemes { kHttp, kAny };
+
+// The one URL splitter of the program: the fetchers, the site-root check and the proxy setting
+// all take addresses apart with it. False when url is malformed (a bad port, a zero byte, no
+// host) or its scheme is not one `schemes` allows. Dot segments stay in the path; spaces are let
+// through, as WinHTTP's parser does (they are encoded when the URL is composed).
+// SplitUrl("http://ann@h.example:8080/p?x=1", &p) gives host "h.example", port 8080, path "/p",
+// extra "?x=1" and userInfo true.
+[[nodiscard]] bool SplitUrl(std::string_view url, UrlPieces* pieces,
+                            UrlSchemes schemes = UrlSchemes::kHttp);
 
 // Puts a request address together: scheme, host and port as given, then the path and query of
 // objectName with bytes that may not stand in a URL (controls, space, quotes and the like, and
@@ -52,5 +63,10 @@ struct UrlPieces {
 // separated by ";" or spaces, each "host:port" (every scheme) or "scheme=host:port" (that scheme
 // only). Empty when no entry applies.
 [[nodiscard]] std::string ProxyFor(std::string_view proxyList, bool secure);
+
+// The proxy a fetcher's `proxy` option names for one request, "" for an empty option: ProxyFor of
+// the option unchanged for https, and of "http=" + option for http (so for http the first entry
+// wins whatever it says). FetcherProxy("p:3128", false) is "p:3128".
+[[nodiscard]] std::string FetcherProxy(std::string_view proxy, bool secure);
 
 }  // namespace gallery

@@ -20,6 +20,12 @@ namespace gallery {
 // HeaderLineValue("User-Agent:  X/1.0 ") is "X/1.0".
 [[nodiscard]] Text HeaderLineValue(const Text& line);
 
+// UrlHost, UrlPort and UrlPath are the picture fetcher's own address rules, kept as they are
+// because its wire depends on their answers, which differ from a URL parser's: any text is read as
+// an address (no scheme means http, the first "http://" anywhere starts the host), and UrlPath
+// searches for the host from the first byte. Everywhere else addresses are taken apart with
+// SplitUrl (web/request_parts.h).
+
 // The host of url in lower case, with its ":port" only when keepPort is true. A URL without
 // scheme is read as http, and the first "http://" anywhere in it starts the host:
 // UrlHost("HTTP://Pics.Example:8080/A", false) is "pics.example";

@@ -1,20 +1,22 @@
 #include "web/winhttp_fetch.h"
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/codepage.h"
 #include "platform/free_memory.h"
+#include "platform/gbk_codec.h"
+#include "text/ascii_case.h"
 #include "text/gbk_literal.h"
-#include "text/regex_matcher.h"
 #include "text/text_ops.h"
 #include "web/charset.h"
 #include "web/cookies.h"
 #include "web/curl_transfer.h"
-#include "web/curl_winhttp_service.h"
-#include "web/url_helpers.h"
+#include "web/request_parts.h"
 
 namespace gallery {
 
@@ -55,12 +57,15 @@ Text StatusMessage(int code) {
 
 namespace {
 
-// The most one read of the body asks for.
+// The most one read of the body takes.
 constexpr std::size_t kReadChunkMax = 1u << 20;
 // Real pages stay below this; after a body this long the fetch hands the memory it took back.
 constexpr std::size_t kLargeBodyBytes = 2u << 20;
 
-std::u16string Wide(const Text& text) { return platform::GbkToUtf16(text.view()); }
+// text as it goes out: a byte sequence that is no GBK character becomes "?".
+std::string AsGbk(const Text& text) {
+  return platform::Utf16ToGbk(platform::GbkToUtf16(text.view()));
+}
 
 // The request header block: the caller's lines, then each default line whose name is missing.
 Text HeaderBlock(const WinHttpFetchOptions& o) {
@@ -84,6 +89,36 @@ Text HeaderBlock(const WinHttpFetchOptions& o) {
   return block;
 }
 
+// Puts the header block on the request: a later line of a name replaces an earlier one in place,
+// and with cookies on, Cookie lines join the request's own cookie store as cookies of the
+// address's host (so cookie rules, not the first hop's address, decide where they go). False
+// when a line is no header: then nothing is added.
+bool AddHeaderLines(const Text& block, bool cookiesOn, TransferRequest* t) {
+  std::vector<std::string> lines = SplitHeaderBlock(AsGbk(block));
+  if (!std::all_of(lines.begin(), lines.end(),
+                   [](const std::string& l) { return IsHeaderLine(l); }))
+    return false;
+  std::vector<std::pair<std::string, std::string>> named;  // lower-case name, whole line
+  for (std::string& line : lines) {
+    std::string name = AsciiLowerCase(line.substr(0, line.find(':')));
+    const auto same =
+        std::find_if(named.begin(), named.end(), [&](const auto& h) { return h.first == name; });
+    if (same != named.end()) {
+      same->second = std::move(line);
+    } else {
+      named.emplace_back(std::move(name), std::move(line));
+    }
+  }
+  for (auto& [name, line] : named) {
+    if (cookiesOn && name == "cookie") {
+      t->hostCookies += (t->hostCookies.empty() ? "" : "; ") + line.substr(7);
+    } else {
+      t->headerLines.push_back(std::move(line));
+    }
+  }
+  return true;
+}
+
 // The body with each zero byte read as "?", the way the charset conversion reads a byte it
 // cannot decode; nullopt when it has none. Text ends at a zero byte, so one zero early in a page
 // would hide all of it.
@@ -94,40 +129,37 @@ std::optional<Bytes> ZeroBytesAsQuestionMarks(const Bytes& body) {
   return Bytes(std::move(bytes));
 }
 
+// Merges into cookies what each response followed as a redirect set, one response after the
+// other, so that a later hop's value of a name wins over an earlier one's.
+void MergeRedirectCookies(Text& cookies, const Text& blocks) {
+  for (const Text& block : SplitText(NormaliseSetCookieNames(blocks), Text("\r\n\r\n"))) {
+    Text set = CookiesSetBy(block);
+    if (!set.empty()) MergeCookies(cookies, set);
+  }
+}
+
+// One page request: set up and sent (701, 710, 711), answered (712), read (713), then the
+// response handed to the caller's out-parameters.
 class PageFetch {
  public:
-  PageFetch(WinHttpService& service, const Text& url, const WinHttpFetchOptions& options)
-      : s_(service), url_(url), o_(options) {}
+  PageFetch(const Text& url, const WinHttpFetchOptions& options) : url_(url), o_(options) {}
 
   Text Run();
 
  private:
-  bool SetUp();
-  bool Request();
+  bool Send();
   void ReadBody();
   void ProcessResponse();
   void TakeResponseLines(const Text& headers);
-  void SetStatus(int code) {
-    if (o_.status) *o_.status = StatusMessage(code);
-  }
   // Fails with code: the message goes into status and the fetch goes on at the exit.
   bool Fail(int code) {
-    SetStatus(code);
+    if (o_.status) *o_.status = StatusMessage(code);
     return false;
   }
-  void CloseAll() {
-    s_.CloseHandle(request_);
-    s_.CloseHandle(connection_);
-    s_.CloseHandle(session_);
-  }
 
-  WinHttpService& s_;
   const Text& url_;
   const WinHttpFetchOptions& o_;
-  HttpHandle session_ = 0;
-  HttpHandle connection_ = 0;
-  HttpHandle request_ = 0;
-  bool stopped_ = false;
+  std::unique_ptr<CurlTransfer> transfer_;
   bool readFailed_ = false;
   bool tooLong_ = false;    // the body went beyond kMaxPageBytes
   bool largeBody_ = false;  // the body reached kLargeBodyBytes
@@ -136,127 +168,95 @@ class PageFetch {
 };
 
 Text PageFetch::Run() {
-  if (!s_.CheckPlatform()) {
-    SetStatus(700);
-    CloseAll();
-    return Text();
+  if (Send()) {
+    if (transfer_->WaitForResponse()) {
+      ReadBody();
+      ProcessResponse();
+    } else {
+      Fail(712);
+    }
   }
-  if (SetUp() && Request()) {
-    ReadBody();
-    ProcessResponse();
-  }
-  CloseAll();
+  transfer_.reset();
   // The page-sized buffers (the transfer's, the body read) are freed by now, but the allocator
   // would keep that much memory for the rest of the run.
   body_ = Bytes();
   if (largeBody_) platform::ReturnFreeMemory();
-  if (stopped_) return Text();
   return page_;
 }
 
-bool PageFetch::SetUp() {
-  CrackedUrl parts;
-  if (url_.empty() || !s_.CrackUrl(Wide(url_), &parts)) return Fail(701);
-  const bool secure = parts.scheme == kSchemeHttps;
-  const std::u16string objectName = parts.path.empty() ? u"/" : parts.path + parts.extraInfo;
-
-  const Text proxy = o_.proxy.value_or(Text());
-  const Text proxyName = proxy.empty() ? Text() : secure ? proxy : Text("http=") + proxy;
-  session_ = s_.Open(proxy.empty() ? kAccessTypeNoProxy : kAccessTypeNamedProxy, Wide(proxyName));
-  if (!session_) return Fail(702);
-
-  connection_ = s_.Connect(session_, parts.host, parts.port);
-  if (!connection_) return Fail(703);
-
+bool PageFetch::Send() {
+  UrlPieces parts;
+  if (url_.empty() || !SplitUrl(platform::GbkToUtf8(AsGbk(url_)), &parts) ||
+      !IsValidHostName(parts.host)) {
+    return Fail(701);
+  }
+  const std::string objectName = parts.path.empty() ? "/" : parts.path + parts.extra;
+  TransferRequest t;
+  if (!AddHeaderLines(HeaderBlock(o_), o_.cookies != nullptr, &t)) return Fail(710);
+  if (!ComposeUrl(parts.secure, parts.host, parts.port, objectName, &t.url)) return Fail(711);
   static const char* const kVerbs[] = {"GET", "POST", "HEAD", "PUT"};
   const int method = o_.method.value_or(0);
-  const Text verb = kVerbs[method >= 0 && method <= 3 ? method : 0];
-  request_ = s_.OpenRequest(connection_, Wide(verb), objectName, secure);
-  if (!request_) return Fail(704);
-
+  t.verb = kVerbs[method >= 0 && method <= 3 ? method : 0];
+  t.body = o_.postData.value_or(Text()).str();
+  t.hasBody = !t.body.empty();
+  t.requestCookies = o_.cookies != nullptr;
+  // One byte beyond a page's limit, so that the read sees the page went over it.
+  t.maxBodyBytes = kMaxPageBytes + 1;
+  t.followRedirects = !o_.disableRedirects.value_or(false);
+  t.proxy = FetcherProxy(platform::GbkToUtf8(o_.proxy.value_or(Text()).view()), parts.secure);
+  const auto given = [](const std::optional<Text>& text) { return text && !text->empty(); };
+  if (given(o_.userName) && given(o_.password)) {
+    t.user = platform::GbkToUtf8(o_.userName->view());
+    t.password = platform::GbkToUtf8(o_.password->view());
+  }
+  if (given(o_.proxyUser) && given(o_.proxyPassword)) {
+    t.proxyUser = platform::GbkToUtf8(o_.proxyUser->view());
+    t.proxyPassword = platform::GbkToUtf8(o_.proxyPassword->view());
+  }
   const int seconds = o_.timeoutSeconds.value_or(0);
-  const int t = seconds > 0 ? std::min(seconds, 2'000'000) * 1000 : 30000;
-  if (!s_.SetTimeouts(request_, t, t, t, t)) return Fail(705);
-  return true;
-}
-
-bool PageFetch::Request() {
-  const auto given = [](const std::optional<Text>& t) { return t && !t->empty(); };
-  const auto stop = [this](int code) {
-    SetStatus(code);
-    stopped_ = true;
-    return false;
-  };
-  if (given(o_.userName) && given(o_.password) &&
-      !s_.SetCredentials(request_, kAuthTargetServer, kAuthSchemeBasic, Wide(*o_.userName),
-                         Wide(*o_.password))) {
-    return stop(706);
-  }
-  if (given(o_.proxyUser) && given(o_.proxyPassword) &&
-      !s_.SetCredentials(request_, kAuthTargetProxy, kAuthSchemeBasic, Wide(*o_.proxyUser),
-                         Wide(*o_.proxyPassword))) {
-    return stop(707);
-  }
-  const bool cookieOption = o_.cookies
-                                ? s_.SetOption(request_, kOptionEnableFeature, kFeatureCookies)
-                                : s_.SetOption(request_, kOptionDisableFeature, kFeatureCookies);
-  if (!cookieOption) return stop(708);
-  if (o_.disableRedirects.value_or(false) &&
-      !s_.SetOption(request_, kOptionDisableFeature, kFeatureRedirects)) {
-    return stop(709);
-  }
-  if (!s_.AddRequestHeaders(request_, Wide(HeaderBlock(o_)), kAddHeadersAddOrReplace)) {
-    return Fail(710);
-  }
-  if (!s_.SendRequest(request_, ToBytes(o_.postData.value_or(Text())))) return Fail(711);
-  if (!s_.ReceiveResponse(request_)) return Fail(712);
+  t.connectTimeout = std::chrono::seconds(seconds > 0 ? std::min(seconds, 2'000'000) : 30);
+  t.stallTimeout = t.connectTimeout;
+  transfer_ = std::make_unique<CurlTransfer>(std::move(t));
+  if (!transfer_->Start() || !transfer_->WaitUntilSent()) return Fail(711);
   return true;
 }
 
 void PageFetch::ReadBody() {
   std::string body;
-  std::uint32_t available = 0;
-  while (s_.QueryDataAvailable(request_, &available) && available >= 1) {
-    // Each chunk is read straight onto the end of the body; its size is capped so a service
-    // reporting a huge count cannot force a huge allocation (the rest comes next round).
-    const std::size_t chunk = std::min<std::size_t>(available, kReadChunkMax);
+  for (;;) {
+    const std::size_t available = transfer_->WaitForBody();
+    if (available == 0) {
+      readFailed_ = transfer_->failed();  // cut short: what arrived is kept
+      break;
+    }
+    // Each chunk is read straight onto the end of the body, at most kReadChunkMax at a time.
+    const std::size_t chunk = std::min(available, kReadChunkMax);
     const std::size_t before = body.size();
     body.resize(before + chunk);
-    std::uint32_t read = 0;
-    const bool ok =
-        s_.ReadData(request_, body.data() + before, static_cast<std::uint32_t>(chunk), &read);
-    body.resize(before + std::min<std::size_t>(ok ? read : 0, chunk));
+    body.resize(before + transfer_->TakeBody(body.data() + before, chunk));
     largeBody_ = largeBody_ || body.size() >= kLargeBodyBytes;
     if (body.size() > kMaxPageBytes) {
       // No page is that long: nothing of it is kept, and its memory goes back at once.
-      tooLong_ = true;
+      tooLong_ = readFailed_ = true;
       std::string().swap(body);
-    }
-    if (!ok || tooLong_) {
-      readFailed_ = true;
-      SetStatus(713);
       break;
     }
   }
+  if (readFailed_) Fail(713);
   body_ = Bytes(std::move(body));
 }
 
 void PageFetch::ProcessResponse() {
-  std::uint32_t length = 0;
-  s_.QueryRawHeaders(request_, nullptr, &length);
-  std::u16string buffer(length / 2 + 1, u'\0');
-  std::uint32_t capacity = static_cast<std::uint32_t>((buffer.size() - 1) * 2);
-  if (!s_.QueryRawHeaders(request_, buffer.data(), &capacity)) return;
-  buffer.resize(std::min(buffer.find(u'\0'), buffer.size()));
-
-  Text headers(platform::Utf16ToGbk(buffer));
+  std::u16string wide = platform::DecodeGbk(transfer_->headerBlock());
+  wide.resize(std::min(wide.find(u'\0'), wide.size()));
+  Text headers(platform::Utf16ToGbk(wide));
   const int lineEnd = FindText(headers, "\r\n", 10);
   // A cut body keeps its 713: reporting the status line instead would pass a truncated page off
   // as a whole one, and a caller that stores the page could not tell.
   if (o_.status && !readFailed_) {
     *o_.status = lineEnd == -1 ? Text() : TextMid(headers, 10, lineEnd - 10);
   }
-  headers = ReplaceSubtext(headers, "Set-Cookie", "Set-Cookie", {}, {}, false);
+  headers = NormaliseSetCookieNames(headers);
   if (o_.responseHeaders) *o_.responseHeaders = headers;
   TakeResponseLines(headers);
 
@@ -267,40 +267,18 @@ void PageFetch::ProcessResponse() {
   page_ = DecodePageText(readable, ToText(readable));
 }
 
-// The value a Set-Cookie line carries (step 19's cut).
-Text SetCookieValue(const Text& line) {
-  const Text value = FindText(line, ";") != -1
-                         ? TextBetween(line, "Set-Cookie:", ";")
-                         : ReplaceSubtext(line, "Set-Cookie:", {}, {}, {}, false);
-  return TrimBothEnds(value);
-}
-
-// Merges into cookies what each response followed as a redirect set, one response after the
-// other, so that a later hop's value of a name wins over an earlier one's.
-void MergeRedirectCookies(Text& cookies, const Text& blocks) {
-  const Text normalized = ReplaceSubtext(blocks, "Set-Cookie", "Set-Cookie", {}, {}, false);
-  for (const Text& block : SplitText(normalized, Text("\r\n\r\n"))) {
-    Text set;
-    for (const Text& line : SplitText(block, Text("\r\n"))) {
-      if (FindText(line, "Set-Cookie") != -1) set += SetCookieValue(line) + "; ";
-    }
-    set = TextLeft(set, TextLength(set) - 2);
-    if (!set.empty()) MergeCookies(cookies, set);
-  }
-}
-
 void PageFetch::TakeResponseLines(const Text& headers) {
-  Text responseCookies;
-  for (const Text& line : SplitText(headers, Text("\r\n"))) {
-    if (FindText(line, "Set-Cookie") != -1) responseCookies += SetCookieValue(line) + "; ";
-    if (CompareText(TextLeft(line, 10), "Location: ", false) == 0 && o_.location) {
-      *o_.location = TextRight(line, TextLength(line) - 10);
+  if (o_.location) {
+    for (const Text& line : SplitText(headers, Text("\r\n"))) {
+      if (CompareText(TextLeft(line, 10), "Location: ", false) == 0) {
+        *o_.location = TextRight(line, TextLength(line) - 10);
+      }
     }
   }
-  responseCookies = TextLeft(responseCookies, TextLength(responseCookies) - 2);
+  Text responseCookies = CookiesSetBy(headers);
   if (o_.cookies) {
     // Cookies set on the way to the final response reach the caller too.
-    MergeRedirectCookies(*o_.cookies, s_.RedirectHeaders(request_));
+    MergeRedirectCookies(*o_.cookies, Text(transfer_->redirectBlocks()));
     MergeCookies(*o_.cookies, responseCookies);
   }
   if (o_.responseCookies) *o_.responseCookies = responseCookies;
@@ -308,13 +286,8 @@ void PageFetch::TakeResponseLines(const Text& headers) {
 
 }  // namespace
 
-Text WinHttpFetch(WinHttpService& service, const Text& url, const WinHttpFetchOptions& options) {
-  return PageFetch(service, url, options).Run();
-}
-
 Text WinHttpFetch(const Text& url, const WinHttpFetchOptions& options) {
-  CurlWinHttpService service;
-  return WinHttpFetch(service, url, options);
+  return PageFetch(url, options).Run();
 }
 
 }  // namespace gallery

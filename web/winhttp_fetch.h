@@ -1,14 +1,30 @@
 #pragma once
 
 // Fetching a web page as GBK Text: one HTTP(S) request with the page fetcher's default header
-// lines, the body read whole and converted from the charset the page declares.
+// lines, the body read whole and converted from the charset the page declares. A page takes the
+// way a picture takes (web/wininet_fetch.h), from FetchListPage and FetchAlbumPage, with
+// web/request_parts.cc splitting its address (SplitUrl) and web/charset.cc decoding the body.
+//
+// Requests speak HTTP/1.1 over http, HTTP/2 where an https server offers it, and an https request
+// never follows a redirect to http (the fetch then fails with 712). Cookies: without `cookies`
+// none is stored or sent by the fetch itself, and a caller's Cookie line is an ordinary header
+// line, which libcurl sends only while redirects stay on the first scheme, host and port. With
+// `cookies` the request keeps a cookie store of its own: Cookie lines go into it as cookies of
+// the address's host (sent to that host on every hop, over http or https, on any port, and never
+// to another host), what a redirect response sets is sent on the following hops, and it is
+// merged into `cookies` before what the final response sets.
 
+#include <cstddef>
 #include <optional>
 
 #include "text/text.h"
-#include "web/winhttp_service.h"
 
 namespace gallery {
+
+// No list or album page comes near this size (the largest real ones are a few hundred KB): the
+// page fetcher takes a longer body for a failed fetch and reads no further than one byte beyond
+// it, so a hostile page cannot hold the program's memory.
+inline constexpr std::size_t kMaxPageBytes = 8u << 20;
 
 // The optional parameters of WinHttpFetch. An input left out (std::nullopt) behaves as its empty
 // value; an in/out or out parameter is a pointer, delivered only when not null. `cookies` counts
@@ -32,7 +48,13 @@ struct WinHttpFetchOptions {
   Bytes* responseBody = nullptr;  // out: the body as received
 };
 
-// The message a failure code (700 … 713) puts into `status`, as GBK Text.
+// The message a failure code (700 … 713) puts into `status`, as GBK Text. WinHttpFetch produces
+// 701 (the URL is no absolute http or https address with a host name and a port), 710 (a header
+// line without a colon: nothing is sent), 711 (nothing could be sent: no connection, an address
+// libcurl refuses), 712 (no response: none within the timeout, or a redirect from https to
+// http) and 713 (the body broke off, or went beyond kMaxPageBytes). 700 and 702 to 709 name
+// steps of the Windows service that nothing here can fail (platform check, handles, timeouts,
+// credentials, options): they are never produced on this platform, and kept for their texts.
 // StatusMessage(713) is "713 读取数据失败!".
 [[nodiscard]] Text StatusMessage(int code);
 
@@ -43,8 +65,5 @@ struct WinHttpFetchOptions {
 // calling thread until the page is whole: call it from a worker, never the window.
 // WinHttpFetch("http://example.test/list.html") is the page.
 Text WinHttpFetch(const Text& url, const WinHttpFetchOptions& options = {});
-
-// The same against a given service (tests hand in scripted ones).
-Text WinHttpFetch(WinHttpService& service, const Text& url, const WinHttpFetchOptions& options);
 
 }  // namespace gallery

@@ -1,29 +1,30 @@
 #include "web/wininet_fetch.h"
 
+#include <algorithm>
+#include <memory>
+#include <string>
+
 #include "text/text_ops.h"
 #include "web/cookies.h"
-#include "web/curl_wininet_service.h"
+#include "web/curl_transfer.h"
+#include "web/request_parts.h"
 #include "web/url_helpers.h"
 
 namespace gallery {
 namespace {
 
-constexpr std::uint32_t kReadBufferSize = 1024;
-constexpr std::uint32_t kHeaderBufferSize = 5000;
+constexpr std::size_t kReadBufferSize = 1024;
+constexpr std::size_t kHeaderBufferSize = 5000;
+
+thread_local const PictureTimeouts* testTimeouts = nullptr;
+
+PictureTimeouts PictureLimits() { return testTimeouts ? *testTimeouts : PictureTimeouts{}; }
 
 // The agent: the default, or the caller's User-Agent line.
 Text AgentFrom(const Text& extraHeaders) {
   if (FindText(extraHeaders, "User-Agent:", {}, true) == -1) return kDefaultAgent;
   const Text agent = TrimBothEnds(TextBetween(extraHeaders, "User-Agent:", "\r\n"));
   return agent.empty() ? HeaderLineValue(extraHeaders) : agent;
-}
-
-std::uint32_t RequestFlags(bool cookiesSupplied, bool disableRedirects, bool secure) {
-  std::uint32_t flags = kFlagReload | kFlagNeedFile;
-  if (cookiesSupplied) flags |= kFlagNoCookies;
-  if (disableRedirects) flags |= kFlagNoAutoRedirect;
-  flags |= secure ? kFlagSecure : kFlagIgnoreRedirectToHttps;
-  return flags;
 }
 
 // url with CR and LF percent-encoded, so that an address taken from a page cannot end the Referer
@@ -48,88 +49,99 @@ Text CompleteHeaders(Text block, const Text& url, const Text& cookies) {
   return block;
 }
 
-// The name=value part of every Set-Cookie line, joined by "; ".
-Text CookiesFromHeaders(const Text& headers) {
-  Text cookies;
-  for (const Text& line : SplitText(headers, Text("\r\n"))) {
-    if (FindText(line, "Set-Cookie") == -1) continue;
-    const Text value = FindText(line, ";") != -1
-                           ? TextBetween(line, "Set-Cookie:", ";")
-                           : ReplaceSubtext(line, "Set-Cookie:", {}, {}, {}, false);
-    cookies += TrimBothEnds(value) + "; ";
+// What the fetch asks of libcurl for url, all but the header lines and the body; false when the
+// request cannot be set up (UrlHost gives no host name, UrlPort no port): nothing is sent then.
+// The address is put together apart (ComposeUrl), since one it refuses still completes the
+// caller's header lines.
+bool SetUpRequest(const Text& url, const WinInetFetchOptions& o, TransferRequest* t) {
+  // Everything the address rules of url_helpers read out of url first, then the request's pieces.
+  const Text host = UrlHost(url, false);
+  const int port = UrlPort(url);
+  const std::string path = UrlPath(url).str();
+  const bool secure = TextLeft(ToLowerCase(url), 5) == "https";
+  if (!IsValidHostName(host.view()) || port < 0 || port > 65535) return false;
+  t->proxy = FetcherProxy(o.proxy.value_or(Text()).view(), secure);
+  if (!ComposeUrl(secure, host.view(), port != 0 ? port : secure ? 443 : 80, path, &t->url)) {
+    t->url.clear();
   }
-  return TextLeft(cookies, TextLength(cookies) - 2);
+  const int requested = o.method.value_or(0);
+  static const char* const kVerbs[] = {"GET", "POST", "HEAD"};
+  t->verb = kVerbs[requested < 0 || requested > 2 ? 0 : requested];
+  t->userAgent = AgentFrom(o.extraHeaders ? *o.extraHeaders : Text()).str();
+  t->followRedirects = !o.disableRedirects.value_or(false);
+  // Without caller cookies the process's store sends and keeps them; with them, the caller's
+  // text is the only cookie state.
+  t->sharedCookieStore = o.cookies == nullptr;
+  t->connectTimeout = PictureLimits().connect;
+  t->stallTimeout = PictureLimits().stall;
+  return true;
+}
+
+// The request body, for every method but GET: postBytes, else postData's bytes (written back).
+std::string RequestBody(const WinInetFetchOptions& o) {
+  Bytes body = o.postBytes ? *o.postBytes : Bytes();
+  if (body.empty()) body = ToBytes(o.postData.value_or(Text()));
+  if (o.postBytes) *o.postBytes = body;
+  return body.str();
+}
+
+// Reads the body whole; *whole is false when the transfer broke off.
+std::string ReadBody(CurlTransfer& transfer, bool* whole) {
+  std::string received;
+  char buffer[kReadBufferSize];
+  for (;;) {
+    transfer.WaitForBody();
+    const std::size_t n = transfer.TakeBody(buffer, kReadBufferSize);
+    if (n == 0) break;
+    received.append(buffer, n);
+  }
+  *whole = !transfer.failed();
+  return received;
 }
 
 }  // namespace
 
-Bytes WinInetFetch(WinInetService& s, const Text& url, const WinInetFetchOptions& o) {
+Bytes WinInetFetch(const Text& url, const WinInetFetchOptions& o) {
   if (o.bodyWhole) *o.bodyWhole = false;
-  const int requested = o.method.value_or(0);
-  const int method = requested < 0 || requested > 2 ? 0 : requested;
-  static const char* const kVerbs[] = {"GET", "POST", "HEAD"};
-  const bool secure = TextLeft(ToLowerCase(url), 5) == "https";
-  const Text extraIn = o.extraHeaders ? *o.extraHeaders : Text();
-  const Text agent = AgentFrom(extraIn);
-  const Text proxy = o.proxy.value_or(Text());
+  TransferRequest t;
+  if (!SetUpRequest(url, o, &t)) return Bytes();
 
-  const Text proxyName = secure ? proxy : Text("http=") + proxy;
-  const Text noBypass;
-  const HttpHandle session = proxy.empty()
-                                 ? s.InternetOpen(agent, kOpenTypeDirect, nullptr, nullptr)
-                                 : s.InternetOpen(agent, kOpenTypeProxy, &proxyName, &noBypass);
-  const HttpHandle connection =
-      session ? s.InternetConnect(session, UrlHost(url, false), UrlPort(url), kServiceHttp) : 0;
-  const HttpHandle request =
-      connection ? s.HttpOpenRequest(connection, kVerbs[method], UrlPath(url), "HTTP/1.1",
-                                     RequestFlags(o.cookies != nullptr,
-                                                  o.disableRedirects.value_or(false), secure))
-                 : 0;
-  if (!request) {
-    s.InternetCloseHandle(connection);
-    s.InternetCloseHandle(session);
-    return Bytes();
-  }
-
-  const Text block = CompleteHeaders(extraIn, url, o.cookies ? *o.cookies : Text());
+  const Text block = CompleteHeaders(o.extraHeaders ? *o.extraHeaders : Text(), url,
+                                     o.cookies ? *o.cookies : Text());
   if (o.extraHeaders) *o.extraHeaders = block;
-  Bytes body;
-  if (method != 0) {
-    body = o.postBytes ? *o.postBytes : Bytes();
-    if (body.empty()) body = ToBytes(o.postData.value_or(Text()));
-    if (o.postBytes) *o.postBytes = body;
+  if (t.verb != "GET") t.body = RequestBody(o);
+  t.hasBody = !t.body.empty();
+  t.headerLines = SplitHeaderBlock(block.view());
+  // A line that is no header, or an address libcurl refused, sends nothing; the fetch still
+  // goes to the end, with nothing received.
+  std::unique_ptr<CurlTransfer> transfer;
+  if (!t.url.empty() && std::all_of(t.headerLines.begin(), t.headerLines.end(),
+                                    [](const std::string& line) { return IsHeaderLine(line); })) {
+    transfer = std::make_unique<CurlTransfer>(std::move(t));
+    if (transfer->Start()) transfer->WaitForResponse();
   }
-  s.HttpSendRequest(request, block, body);
-
-  std::string received;
-  char buffer[kReadBufferSize];
-  std::uint32_t n = 0;
-  bool readOk = true;
-  while ((readOk = s.InternetReadFile(request, buffer, kReadBufferSize, &n)) && n > 0) {
-    received.append(buffer, std::min(n, kReadBufferSize));
-  }
-
-  std::string raw(kHeaderBufferSize, ' ');
-  raw.push_back('\0');
-  std::uint32_t length = kHeaderBufferSize;
-  s.HttpQueryRawHeaders(request, raw.data(), &length);
-  if (o.bodyWhole) *o.bodyWhole = readOk;
-  const Text headers = ReplaceSubtext(Text(raw), "Set-Cookie", "Set-Cookie", {}, {}, false);
+  bool whole = false;
+  std::string received = transfer ? ReadBody(*transfer, &whole) : std::string();
+  const std::string raw = transfer ? transfer->headerBlock() : std::string();
+  transfer.reset();
+  if (o.bodyWhole) *o.bodyWhole = whole;
+  // A block that does not fit the 5000-byte buffer reads as that buffer left blank.
+  const Text headers = NormaliseSetCookieNames(raw.empty() || raw.size() + 1 > kHeaderBufferSize
+                                                   ? Text(std::string(kHeaderBufferSize, ' '))
+                                                   : Text(std::string_view(raw)));
   if (o.responseHeaders) *o.responseHeaders = headers;
 
-  s.InternetCloseHandle(request);
-  s.InternetCloseHandle(connection);
-  s.InternetCloseHandle(session);
-
-  Text responseCookies = CookiesFromHeaders(headers);
+  Text responseCookies = CookiesSetBy(headers);
   if (o.cookies) MergeCookies(*o.cookies, responseCookies);
   if (o.responseCookies) *o.responseCookies = responseCookies;
   return Bytes(std::move(received));
 }
 
-Bytes WinInetFetch(const Text& url, const WinInetFetchOptions& options) {
-  CurlWinInetService service;
-  return WinInetFetch(service, url, options);
+ScopedPictureTimeoutsForTesting::ScopedPictureTimeoutsForTesting(PictureTimeouts timeouts)
+    : timeouts_(timeouts), previous_(testTimeouts) {
+  testTimeouts = &timeouts_;
 }
+
+ScopedPictureTimeoutsForTesting::~ScopedPictureTimeoutsForTesting() { testTimeouts = previous_; }
 
 }  // namespace gallery

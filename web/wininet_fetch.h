@@ -2,11 +2,18 @@
 
 // Fetching raw content (pictures) as Bytes: one HTTP(S) request with the raw fetcher's default
 // header lines, the body returned exactly as received.
+//
+// A picture's way, from the engine to libcurl and back:
+//   app/album_jobs.cc FetchPicture asks WinInetFetch (here) for the picture's address;
+//   web/url_helpers.cc cuts host, port and path out of it by the fetcher's own rules;
+//   web/request_parts.cc puts a safe request address together and picks the proxy;
+//   web/curl_transfer.cc runs that one request as a CurlTransfer on web/curl_loop.cc's thread,
+//   and hands the body and the header block back here, then to FetchPicture.
 
+#include <chrono>
 #include <optional>
 
 #include "text/text.h"
-#include "web/wininet_service.h"
 
 namespace gallery {
 
@@ -30,12 +37,39 @@ struct WinInetFetchOptions {
 };
 
 // Fetches url and returns the response body exactly as received, whatever the HTTP status; empty
-// Bytes when the request cannot be set up or nothing arrived. Never throws.
-// The request goes to the host and port UrlHost and UrlPort give, for the path UrlPath gives.
+// Bytes when the request cannot be set up or nothing arrived. Never throws. It blocks the calling
+// thread until the body is whole: call it from a worker, never the window.
+// The request goes to the host and port UrlHost and UrlPort give (port 0: the scheme's), for the
+// path UrlPath gives, over https when url begins with "https" (any letter case), else http. A
+// host that is no host name, or a port beyond 65535, sends nothing and touches no out-parameter.
+// HTTP/1.1 over http, HTTP/2 where an https server offers it; an https request never follows a
+// redirect to http. Without `cookies` the process's in-memory cookie store is used; with them a
+// Cookie line is an ordinary header line, sent only while redirects stay on the first scheme,
+// host and port. A header line without a colon sends nothing. Nothing waits forever: 60 s to
+// connect, then 30 s without a byte ends the transfer; one that keeps moving is never cut. The
+// response header block is delivered when it fits 5000 bytes, else as 5000 spaces.
 // WinInetFetch("http://pics.example/p/1.jpg") is the picture's bytes.
 Bytes WinInetFetch(const Text& url, const WinInetFetchOptions& options = {});
 
-// The same against a given service (tests hand in scripted ones).
-Bytes WinInetFetch(WinInetService& service, const Text& url, const WinInetFetchOptions& options);
+// How long a picture request may take to connect, and may then go without a byte.
+struct PictureTimeouts {
+  std::chrono::milliseconds connect{60000};
+  std::chrono::milliseconds stall{30000};
+};
+
+// Tests shorten the limits for the fetches made on the constructing thread while the scope
+// lives; the program never does. Scopes nest.
+// ScopedPictureTimeoutsForTesting quick({500ms, 500ms}); WinInetFetch(url); // gives up sooner
+class ScopedPictureTimeoutsForTesting {
+ public:
+  explicit ScopedPictureTimeoutsForTesting(PictureTimeouts timeouts);
+  ~ScopedPictureTimeoutsForTesting();
+  ScopedPictureTimeoutsForTesting(const ScopedPictureTimeoutsForTesting&) = delete;
+  ScopedPictureTimeoutsForTesting& operator=(const ScopedPictureTimeoutsForTesting&) = delete;
+
+ private:
+  PictureTimeouts timeouts_;
+  const PictureTimeouts* previous_;
+};
 
 }  // namespace gallery

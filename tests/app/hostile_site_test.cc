@@ -14,7 +14,7 @@
 #include "tests/app/picture_fixtures.h"
 #include "tests/app/test_site.h"
 #include "text/gbk_literal.h"
-#include "web/winhttp_service.h"
+#include "web/winhttp_fetch.h"
 #include "web/wininet_fetch.h"
 
 namespace gallery {

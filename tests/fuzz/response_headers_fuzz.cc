@@ -1,36 +1,16 @@
-// Any response header block through both fetchers (status, Set-Cookie, Location), with scripted
-// services answering with it.
+// Any response header block through the rules both fetchers read it with: the Set-Cookie names
+// normalised, the cookies it sets cut out, and those merged into a caller's cookie text.
 #include <cstdint>
 
 #include "tests/fuzz/fuzz_input.h"
-#include "tests/web/scripted_winhttp_service.h"
-#include "tests/web/scripted_wininet_service.h"
-#include "web/winhttp_fetch.h"
-#include "web/wininet_fetch.h"
+#include "web/cookies.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace gallery;
   fuzz::FuzzInput input(data, size);
   Text cookies(input.Piece());
-  const std::string headers = input.Rest();
-
-  testing::ScriptedWinHttpService page;
-  page.rawHeaders = Text(headers).str();
-  Text status, location, responseCookies, responseHeaders;
-  Text pageCookies = cookies;
-  WinHttpFetch(page, "http://h.example/",
-               {.cookies = &pageCookies,
-                .responseCookies = &responseCookies,
-                .responseHeaders = &responseHeaders,
-                .location = &location,
-                .status = &status});
-
-  testing::ScriptedWinInetService raw;
-  raw.rawHeaders = Text(headers).str();
-  Text rawCookies = cookies;
-  WinInetFetch(raw, "http://h.example/",
-               {.cookies = &rawCookies,
-                .responseCookies = &responseCookies,
-                .responseHeaders = &responseHeaders});
+  const Text headers = NormaliseSetCookieNames(Text(input.Rest()));
+  Text responseCookies = CookiesSetBy(headers);
+  MergeCookies(cookies, responseCookies);
   return 0;
 }

@@ -8,7 +8,6 @@
 
 #include "tools/loopback_server.h"
 #include "web/curl_transfer.h"
-#include "web/curl_wininet_service.h"
 #include "web/winhttp_fetch.h"
 #include "web/wininet_fetch.h"
 
@@ -124,10 +123,9 @@ TEST(FetchPathsTest, RawFetcher) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    CurlWinInetService service;
-    service.SetTimeoutsForTesting(std::chrono::milliseconds(500),
-                                  std::chrono::seconds(c.stallSeconds));
-    EXPECT_EQ(WinInetFetch(service, Url(c.path), {.method = c.method, .postData = c.postData}),
+    ScopedPictureTimeoutsForTesting limits(
+        {std::chrono::milliseconds(500), std::chrono::seconds(c.stallSeconds)});
+    EXPECT_EQ(WinInetFetch(Url(c.path), {.method = c.method, .postData = c.postData}),
               Bytes(c.want));
   }
 }

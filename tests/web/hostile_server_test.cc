@@ -7,7 +7,6 @@
 
 #include "tools/loopback_server.h"
 #include "web/curl_transfer.h"
-#include "web/curl_wininet_service.h"
 #include "web/winhttp_fetch.h"
 #include "web/wininet_fetch.h"
 
@@ -56,9 +55,9 @@ Text Url(const std::string& path) { return Text(Server().Url(path)); }
 
 // A raw-fetch service with short limits, so the slow cases end quickly.
 Bytes QuickRawFetch(const std::string& path) {
-  CurlWinInetService service;
-  service.SetTimeoutsForTesting(std::chrono::milliseconds(500), std::chrono::milliseconds(500));
-  return WinInetFetch(service, Url(path), {});
+  ScopedPictureTimeoutsForTesting quick(
+      {std::chrono::milliseconds(500), std::chrono::milliseconds(500)});
+  return WinInetFetch(Url(path));
 }
 
 TEST(HostileServerTest, EndlessSlowBodyEnds) {

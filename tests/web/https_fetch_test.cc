@@ -8,8 +8,7 @@
 #include "tests/scoped_temp_dir.h"
 #include "tools/loopback_server.h"
 #include "tools/test_ca.h"
-#include "web/curl_winhttp_service.h"
-#include "web/curl_wininet_service.h"
+#include "web/curl_share.h"
 #include "web/winhttp_fetch.h"
 #include "web/wininet_fetch.h"
 
@@ -92,12 +91,12 @@ TEST(HttpsFetchTest, PageFetcher) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    CurlWinHttpService service;
-    service.SetCaFileForTesting(CaFile());
+    SetCaFileForTesting(CaFile());
     Text status;
-    EXPECT_EQ(WinHttpFetch(service, Text(c.url), {.status = &status}), c.wantPage);
+    EXPECT_EQ(WinHttpFetch(Text(c.url), {.status = &status}), c.wantPage);
     EXPECT_EQ(status, c.wantStatus);
   }
+  SetCaFileForTesting("");
   // Without the setting the system's store decides, and it does not know the test's authority.
   Text status;
   EXPECT_EQ(WinHttpFetch(Text(Good().Url("/page")), {.status = &status}), Text());
@@ -118,10 +117,10 @@ TEST(HttpsFetchTest, RawFetcher) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    CurlWinInetService service;
-    service.SetCaFileForTesting(CaFile());
-    EXPECT_EQ(WinInetFetch(service, Text(c.url), {}), Bytes(c.want));
+    SetCaFileForTesting(CaFile());
+    EXPECT_EQ(WinInetFetch(Text(c.url)), Bytes(c.want));
   }
+  SetCaFileForTesting("");
   EXPECT_TRUE(WinInetFetch(Text(Good().Url("/pic.jpg"))).empty());  // system store only
 }
 

@@ -13,7 +13,6 @@
 
 #include "tools/loopback_server.h"
 #include "web/curl_loop.h"
-#include "web/curl_wininet_service.h"
 #include "web/winhttp_fetch.h"
 #include "web/wininet_fetch.h"
 
@@ -50,9 +49,8 @@ const Fetcher kFetchers[] = {
      [](const Text& url) { return WinHttpFetch(url, {.timeoutSeconds = 1}).str(); }},
     {"raw fetcher",
      [](const Text& url) {
-       CurlWinInetService service;
-       service.SetTimeoutsForTesting(5s, 1s);
-       return WinInetFetch(service, url, {}).str();
+       ScopedPictureTimeoutsForTesting limits({5s, 1s});
+       return WinInetFetch(url).str();
      }},
 };
 

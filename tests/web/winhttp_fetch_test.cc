@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/library/event_pump.h"
 #include "tests/text/gbk.h"
+#include "tests/web/fault_routes.h"
 #include "tools/loopback_server.h"
 #include "web/process_proxy.h"
 #include "web/wininet_fetch.h"
@@ -33,10 +35,6 @@ Reply Route(const RecordedRequest& r) {
   if (r.target == "/redirect") return MakeReply("302 Found", {"Location: /page"}, "");
   if (r.target == "/missing") return MakeReply("404 Not Found", {}, "no such page");
   if (r.target == "/zero") return MakeReply("200 OK", {}, std::string("ab\0cd", 5));
-  if (r.target == "/silent") return Reply{"", 5000};
-  if (r.target == "/partial") {
-    return Reply{"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + std::string(100, 'x'), 0};
-  }
   if (r.target == "/echo" || r.target.rfind("/echo?", 0) == 0) {
     return MakeReply("200 OK", {}, r.method + " " + r.target + "\n" + r.body);
   }
@@ -44,7 +42,7 @@ Reply Route(const RecordedRequest& r) {
 }
 
 LoopbackServer& Server() {
-  static LoopbackServer server(Route);
+  static LoopbackServer server(testing::WithFaultRoutes(Route));
   return server;
 }
 
@@ -94,6 +92,8 @@ TEST(WinHttpFetchTest, RequestVariants) {
       {"unknown method is get", {.method = 7}, "/echo", "GET", "/echo", ""},
       {"negative method is get", {.method = -1}, "/echo", "GET", "/echo", ""},
       {"query kept", {}, "/echo?x=1", "GET", "/echo?x=1", ""},
+      // The query is dropped when no path comes before it, as WinHTTP's object name rule says.
+      {"query right after the host", {}, "?x=1", "GET", "/", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -175,35 +175,77 @@ TEST(WinHttpFetchTest, BodiesAsTheyCome) {
   EXPECT_EQ(WinHttpFetch(Url("/utf8")), Text("<meta charset=\"utf-8\">") + G("<p>你好</p>"));
 }
 
+// Every code this platform can produce; on each but 713 nothing of a response is delivered, the
+// cookies are not merged and a request that could not be set up never reaches the server.
 TEST(WinHttpFetchTest, FailuresOfTheRealService) {
-  // A port nobody listens on: bind one, note it, close it.
-  const int deadPort = [] {
-    LoopbackServer gone([](const RecordedRequest&) { return Reply{}; });
-    return gone.port();
-  }();
+  const int deadPort = testing::DeadPort();
   struct Case {
     const char* name;
     Text url;
     int timeout;
+    Text extra;
     Text wantStatus;
     Text wantPage;
+    bool reachesServer;
   } cases[] = {
-      {"empty url", "", 0, StatusMessage(701), ""},
-      {"not a url", "nonsense", 0, StatusMessage(701), ""},
-      {"not http", "file:///etc/passwd", 0, StatusMessage(701), ""},
-      {"bad port", "http://127.0.0.1:99999/", 0, StatusMessage(701), ""},
-      {"nobody listens", Text("http://127.0.0.1:" + std::to_string(deadPort) + "/"), 0,
-       StatusMessage(711), ""},
-      {"never answers", Url("/silent"), 1, StatusMessage(712), ""},
+      {"empty url", "", 0, "", StatusMessage(701), "", false},
+      {"not a url", "nonsense", 0, "", StatusMessage(701), "", false},
+      {"not http", "file:///etc/passwd", 0, "", StatusMessage(701), "", false},
+      {"bad port", "http://127.0.0.1:99999/", 0, "", StatusMessage(701), "", false},
+      {"host that is no host name", "http://a!b.example/", 0, "", StatusMessage(701), "", false},
+      // Like WinHTTP, a block with a line that is no header adds nothing, and nothing is sent.
+      {"header line without a colon", Url("/echo"), 0, "NoColon", StatusMessage(710), "", false},
+      {"nobody listens", Text("http://127.0.0.1:" + std::to_string(deadPort) + "/"), 0, "",
+       StatusMessage(711), "", false},
+      {"never answers", Url("/silent"), 1, "", StatusMessage(712), "", true},
       // A broken body keeps what arrived, and the 713 message says it was cut.
-      {"closes in the body", Url("/partial"), 0, StatusMessage(713), Text(std::string(100, 'x'))},
+      {"closes in the body", Url("/partial"), 0, "", StatusMessage(713),
+       Text(std::string(testing::kPartialSent, 'x')), true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Text status;
-    EXPECT_EQ(WinHttpFetch(c.url, {.timeoutSeconds = c.timeout, .status = &status}), c.wantPage);
+    const std::size_t before = Server().requests().size();
+    Text status, headers = "before", location = "before", responseCookies = "before";
+    Text cookies = "a=1";
+    Bytes body(std::string("before"));
+    EXPECT_EQ(WinHttpFetch(c.url, {.cookies = &cookies,
+                                   .responseCookies = &responseCookies,
+                                   .extraHeaders = c.extra,
+                                   .responseHeaders = &headers,
+                                   .timeoutSeconds = c.timeout,
+                                   .location = &location,
+                                   .status = &status,
+                                   .responseBody = &body}),
+              c.wantPage);
     EXPECT_EQ(status, c.wantStatus);
+    EXPECT_EQ(Server().requests().size() > before, c.reachesServer);
+    if (c.wantStatus == StatusMessage(713)) continue;
+    EXPECT_EQ(headers, Text("before"));
+    EXPECT_EQ(location, Text("before"));
+    EXPECT_EQ(responseCookies, Text("before"));
+    EXPECT_EQ(cookies, Text("a=1"));
+    EXPECT_EQ(body, Bytes(std::string("before")));
   }
+}
+
+// The fetchers run on workers: a fetch must never let the window's pending events run.
+TEST(WinHttpFetchTest, FetchesNeverPumpEvents) {
+  static std::atomic<int> pumped{0};
+  platform::InstallEventPump([](bool) { ++pumped; });
+  Text status;
+  EXPECT_EQ(WinHttpFetch(Url("/page"), {.status = &status}), Text("<html>hello</html>"));
+  WinHttpFetch(Url("/cookies"));
+  WinInetFetch(Url("/page"));
+  platform::InstallEventPump(nullptr);
+  EXPECT_EQ(status, Text("200 OK"));
+  EXPECT_EQ(pumped.load(), 0);
+}
+
+TEST(WinHttpFetchTest, CredentialsNeedBothHalves) {
+  WinHttpFetch(Url("/echo"), {.userName = Text("ann")});
+  EXPECT_EQ(LastRequest().CountHeader("Authorization"), 0);
+  WinHttpFetch(Url("/echo"), {.password = Text("secret")});
+  EXPECT_EQ(LastRequest().CountHeader("Authorization"), 0);
 }
 
 TEST(WinHttpFetchTest, StatusMessagesAreGbk) {

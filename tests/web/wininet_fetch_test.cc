@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "tests/web/fault_routes.h"
 #include "tools/loopback_server.h"
-#include "web/curl_wininet_service.h"
 
 namespace gallery {
 namespace {
@@ -15,16 +15,12 @@ Reply Route(const RecordedRequest& r) {
   if (r.target == "/missing") return MakeReply("404 Not Found", {}, "gone");
   if (r.target == "/set") return MakeReply("200 OK", {"Set-Cookie: store=1; path=/"}, "");
   if (r.target == "/redirect") return MakeReply("302 Found", {"Location: /pic.jpg"}, "moved");
-  if (r.target == "/silent") return Reply{"", 5000};
-  if (r.target == "/partial") {
-    return Reply{"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + std::string(100, 'x'), 0};
-  }
   if (r.target == "/") return MakeReply("200 OK", {}, "root");
   return MakeReply("200 OK", {}, r.method + "|" + r.body);
 }
 
 LoopbackServer& Server() {
-  static LoopbackServer server(Route);
+  static LoopbackServer server(testing::WithFaultRoutes(Route));
   return server;
 }
 
@@ -80,6 +76,67 @@ TEST(WinInetFetchTest, MethodsAndBodies) {
   EXPECT_EQ(WinInetFetch(Url("/missing")), Bytes(std::string("gone")));  // any status's body
 }
 
+// The caller's lines are completed in place with the default lines their names lack, and the
+// agent is cut out of them by the fetcher's own rule.
+TEST(WinInetFetchTest, AgentAndHeaderBlock) {
+  const Text url = Url("/echo");
+  const std::string tail = "Referer: " + url.str() +
+                           "\r\nAccept-Language: zh-cn\r\nContent-Type: "
+                           "application/x-www-form-urlencoded";
+  struct Case {
+    const char* name;
+    Text extra;
+    std::string agent;  // the User-Agent line on the wire
+    std::string block;  // extraHeaders afterwards
+  } cases[] = {
+      {"defaults", "", kDefaultAgent, "Accept: */*\r\n" + tail},
+      {"agent line first", "User-Agent: X/2\r\nAccept: image/*", "X/2",
+       "User-Agent: X/2\r\nAccept: image/*\r\n" + tail},
+      {"agent line alone", "User-Agent: X/2", "X/2", "User-Agent: X/2\r\nAccept: */*\r\n" + tail},
+      {"accept search is exact in case", "accept: text/html", kDefaultAgent,
+       "accept: text/html\r\nAccept: */*\r\n" + tail},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Text extra = c.extra;
+    WinInetFetch(url, {.extraHeaders = &extra});
+    EXPECT_EQ(extra, Text(c.block));
+    EXPECT_EQ(LastRequest().Header("User-Agent"), c.agent);
+  }
+}
+
+TEST(WinInetFetchTest, BodiesAndProxy) {
+  Bytes postBytes;
+  WinInetFetch(Url("/echo"), {.method = 1, .postData = Text("a=1"), .postBytes = &postBytes});
+  EXPECT_EQ(LastRequest().body, "a=1");
+  EXPECT_EQ(postBytes, Bytes(std::string("a=1")));  // written back
+  Bytes given(std::string("\x01\x00\x02", 3));
+  WinInetFetch(Url("/echo"), {.method = 1, .postData = Text("z"), .postBytes = &given});
+  EXPECT_EQ(LastRequest().body, std::string("\x01\x00\x02", 3));
+
+  // The loopback server acting as the proxy sees the absolute address of the picture.
+  WinInetFetch("http://gallery.invalid/echo",
+               {.proxy = Text("127.0.0.1:" + std::to_string(Server().port()))});
+  EXPECT_EQ(LastRequest().target, "http://gallery.invalid/echo");
+}
+
+// A request that cannot be set up sends nothing and leaves every out-parameter as it was.
+TEST(WinInetFetchTest, SetUpFailuresTouchNothing) {
+  for (const char* url : {"http://bad host/x", "http://a!b.example/", "http://h.example:99999/"}) {
+    SCOPED_TRACE(url);
+    const std::size_t before = Server().requests().size();
+    Text extra = "X: 1", headers = "before";
+    bool whole = true;
+    EXPECT_TRUE(WinInetFetch(
+                    url, {.extraHeaders = &extra, .responseHeaders = &headers, .bodyWhole = &whole})
+                    .empty());
+    EXPECT_EQ(extra, Text("X: 1"));
+    EXPECT_EQ(headers, Text("before"));
+    EXPECT_FALSE(whole);
+    EXPECT_EQ(Server().requests().size(), before);
+  }
+}
+
 TEST(WinInetFetchTest, ProcessCookieStoreUnlessTheCallerBringsCookies) {
   WinInetFetch(Url("/set"));
   WinInetFetch(Url("/echo"));
@@ -119,10 +176,7 @@ TEST(WinInetFetchTest, PageSuppliedAddressesStayOnHttp) {
 }
 
 TEST(WinInetFetchTest, BrokenExchanges) {
-  const int deadPort = [] {
-    LoopbackServer gone([](const RecordedRequest&) { return Reply{}; });
-    return gone.port();
-  }();
+  const int deadPort = testing::DeadPort();
   Text headers;
   EXPECT_TRUE(WinInetFetch(Text("http://127.0.0.1:" + std::to_string(deadPort) + "/x"),
                            {.responseHeaders = &headers})
@@ -131,9 +185,11 @@ TEST(WinInetFetchTest, BrokenExchanges) {
 
   EXPECT_EQ(WinInetFetch(Url("/partial")), Bytes(std::string(100, 'x')));
 
-  CurlWinInetService quick;
-  quick.SetTimeoutsForTesting(std::chrono::milliseconds(500), std::chrono::milliseconds(500));
-  EXPECT_TRUE(WinInetFetch(quick, Url("/silent"), {}).empty());
+  {
+    ScopedPictureTimeoutsForTesting quick(
+        {std::chrono::milliseconds(500), std::chrono::milliseconds(500)});
+    EXPECT_TRUE(WinInetFetch(Url("/silent")).empty());
+  }
 
   EXPECT_TRUE(WinInetFetch(Text("http://bad host/x")).empty());  // no such host name
 }
