@@ -39,6 +39,7 @@ CloserLook::CloserLook(QWidget* window, ContentOf contentOf, Decode decode)
     : QWidget(window), contentOf_(std::move(contentOf)), decode_(std::move(decode)) {
   setObjectName(QStringLiteral("closerLook"));
   setFocusPolicy(Qt::StrongFocus);
+  setAccessibleName(QString::fromUtf8("大图"));
   setAccessibleDescription(QString::fromUtf8("大图。左右方向键切换图片, Esc、空格或单击关闭"));
   hide();
   window->installEventFilter(this);

@@ -58,6 +58,7 @@ double ScreenPixelRatio() {
 }  // namespace
 
 GalleryWindow::GalleryWindow() : pixelRatio_(ScreenPixelRatio()) {
+  InstallWindowAccessibility();
   setObjectName(QString::fromUtf8("窗口"));
   titleSet_ = QString::fromUtf8(kCaption);
   setWindowTitle(titleSet_);

@@ -24,7 +24,6 @@
 #include "app/picture_menu.h"
 #include "app/qt_text.h"
 #include "app/saving.h"
-#include "app/window_accessibility.h"
 
 namespace gallery {
 namespace {
@@ -47,7 +46,6 @@ QString DefaultSavePath(QWidget* parent, const QString& suggested) {
 }  // namespace
 
 void GalleryWindow::SetUpPictureActions() {
-  InstallPictureBoxAccessibility();
   openFolder_ = [](const QString& folder) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
   };

@@ -7,6 +7,7 @@
 
 #include "app/picture_image.h"
 #include "app/qt_text.h"
+#include "app/window_accessibility.h"
 
 namespace gallery {
 namespace {
@@ -19,6 +20,8 @@ bool IsFocusStepKey(int key) {
 }  // namespace
 
 PictureBox::PictureBox(int number, QWidget* parent) : QWidget(parent), number_(number) {
+  // Before the box says anything: an active screen reader asks for its interface at once.
+  InstallWindowAccessibility();
   setObjectName(QString::fromUtf8("图片框") + QString::number(number));
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);  // a click saves; it does not take the focus

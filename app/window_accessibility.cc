@@ -1,6 +1,8 @@
 #include "app/window_accessibility.h"
 
 #include <QAccessibleWidget>
+#include <QComboBox>
+#include <QLabel>
 #include <QWidget>
 
 #include "app/picture_box.h"
@@ -38,8 +40,14 @@ class PictureBoxAccessible : public QAccessibleWidget {
   PictureBox* Box() const { return static_cast<PictureBox*>(widget()); }
 };
 
-QAccessibleInterface* PictureBoxFactory(const QString&, QObject* object) {
+// Picture boxes, and the program's window, which screen readers expect to be a frame, not the
+// anonymous pane Qt makes of a plain widget.
+QAccessibleInterface* WindowFactory(const QString&, QObject* object) {
   if (auto* box = qobject_cast<PictureBox*>(object)) return new PictureBoxAccessible(box);
+  auto* widget = qobject_cast<QWidget*>(object);
+  if (widget && widget->isWindow() && widget->objectName() == QString::fromUtf8("窗口")) {
+    return new QAccessibleWidget(widget, QAccessible::Window);
+  }
   return nullptr;
 }
 
@@ -54,6 +62,14 @@ void Describe(QWidget& window, const char* objectName, const char* name, const c
 
 void DescribeControls(QWidget& window) {
   Describe(window, "组合框1", "相册", "选择要显示的相册; 上下方向键换一个相册");
+  // On Linux Qt names a drop-down by its current text (the album id) and takes what it is from
+  // the label whose buddy it is: this one, which the window does not show.
+  if (auto* combo = window.findChild<QComboBox*>(QString::fromUtf8("组合框1"))) {
+    auto* caption = new QLabel(QString::fromUtf8("相册"), &window);
+    caption->setObjectName(QStringLiteral("comboCaption"));
+    caption->setBuddy(combo);
+    caption->hide();
+  }
   Describe(window, "按钮1", "上一页", "显示上一个相册 (左方向键); 第一个相册时不可用");
   Describe(window, "按钮2", "下一页", "显示下一个相册 (右方向键)");
   // The labels' names are their text, so a new message is read out as it comes.
@@ -61,9 +77,9 @@ void DescribeControls(QWidget& window) {
   Describe(window, "标签2", nullptr, "正在显示的相册和它的载入情况");
 }
 
-void InstallPictureBoxAccessibility() {
+void InstallWindowAccessibility() {
   static const bool installed = [] {
-    QAccessible::installFactory(PictureBoxFactory);
+    QAccessible::installFactory(WindowFactory);
     return true;
   }();
   (void)installed;
