@@ -181,6 +181,7 @@ class PictureActionsTest : public ::testing::Test {
     auto* menu = qobject_cast<QMenu*>(entry->parent());
     menu->close();
     QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
   const std::string jpeg_ = testing::EncodeJpeg(400, 300, 3);
@@ -285,7 +286,17 @@ TEST_F(PictureActionsTest, MenuCopiesSavesAndOpensTheFolder) {
   ASSERT_EQ(entries.size(), texts.size());
   for (const std::string& text : texts) EXPECT_FALSE(entries[text]->isEnabled()) << text;
   qobject_cast<QMenu*>(entries.begin()->second->parent())->close();
-  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  // The Menu key and Shift+F10 on a focused picture open the menu too.
+  for (auto [key, modifier] :
+       {std::pair{Qt::Key_Menu, Qt::NoModifier}, std::pair{Qt::Key_F10, Qt::ShiftModifier}}) {
+    QTest::keyClick(Box(4), key, modifier);
+    QMenu* menu = window_->findChild<QMenu*>(QStringLiteral("pictureMenu"));
+    ASSERT_NE(menu, nullptr) << key;
+    menu->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 
   entries = OpenMenu(4);
   for (const std::string& text : texts) {
