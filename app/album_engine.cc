@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/picture_fit.h"
 #include "text/gbk_literal.h"
 #include "text/text_ops.h"
 #include "web/curl_loop.h"
@@ -340,11 +341,11 @@ void AlbumEngine::RenderBox(const StoredAlbum* album, int box) {
     content.state = BoxState::kLoading;  // which boxes get pictures is not known yet
   } else if (album && album->page == StoredAlbum::Page::kReady) {
     const auto& wanted = album->Wanted(shownStop_);
-    const bool isWanted = std::any_of(wanted.begin(), wanted.end(),
+    const auto picture = std::find_if(wanted.begin(), wanted.end(),
                                       [box](const BoxPicture& p) { return p.box == box; });
-    if (isWanted) {
+    if (picture != wanted.end()) {
       const StoredBox& stored = album->boxes[box];
-      content = {stored.state, stored.bytes, stored.picture, stored.why};
+      content = {stored.state, stored.bytes, stored.picture, stored.why, picture->address};
     }
   }
   controls_.SetPicture(box, content);
@@ -422,6 +423,39 @@ void AlbumEngine::SaveInBackground(Bytes bytes, std::function<void(SaveOutcome)>
   (void)pool_.Submit([bytes = std::move(bytes), deliver = std::move(deliver)]() mutable {
     deliver(SavePictureBytes(bytes));
   });
+}
+
+void AlbumEngine::SaveAsInBackground(Bytes bytes, std::string path, bool mayReplace,
+                                     std::function<void(SaveOutcome)> done) {
+  auto deliver = [post = post_, done = Later(std::move(done))](SaveOutcome outcome) mutable {
+    post([done, outcome = std::move(outcome)]() mutable { done(std::move(outcome)); });
+  };
+  (void)pool_.Submit([bytes = std::move(bytes), path = std::move(path), mayReplace,
+                      deliver = std::move(deliver)]() mutable {
+    deliver(SavePictureAs(bytes, path, mayReplace));
+  });
+}
+
+void AlbumEngine::DecodeInBackground(
+    std::shared_ptr<const Bytes> bytes, int fitWidth, int fitHeight,
+    std::function<void(std::shared_ptr<const DecodedPicture>)> done) {
+  auto deliver = [post = post_, done = Later(std::move(done))](
+                     std::shared_ptr<const DecodedPicture> picture) mutable {
+    post([done, picture = std::move(picture)]() mutable { done(std::move(picture)); });
+  };
+  // Not a fetch job either: a closer look never waits behind the album's downloads.
+  (void)pool_.Submit(
+      [bytes = std::move(bytes), fitWidth, fitHeight, deliver = std::move(deliver)]() mutable {
+        std::shared_ptr<const DecodedPicture> picture;
+        try {
+          picture = std::make_shared<const DecodedPicture>(FitPicture(
+              DecodePicture(bytes ? bytes->view() : std::string_view(), fitWidth, fitHeight),
+              fitWidth, fitHeight));
+        } catch (...) {  // out of memory: the picture cannot be shown, and that is said
+          picture = std::make_shared<const DecodedPicture>();
+        }
+        deliver(std::move(picture));
+      });
 }
 
 }  // namespace gallery

@@ -74,6 +74,16 @@ class AlbumEngine {
 
   // Saves bytes on a worker (app/saving.h) and hands the outcome to done on the window thread.
   void SaveInBackground(Bytes bytes, std::function<void(SaveOutcome)> done);
+  // Saves bytes to path on a worker (SavePictureAs, app/saving.h) and hands the outcome to done
+  // on the window thread: SaveAsInBackground(bytes, "/home/ann/a-01.png", false, done).
+  void SaveAsInBackground(Bytes bytes, std::string path, bool mayReplace,
+                          std::function<void(SaveOutcome)> done);
+  // Decodes bytes on a worker to fit fitWidth × fitHeight (DecodePicture, then FitPicture; 0 for
+  // both: full size) and hands the picture to done on the window thread; an empty picture when
+  // the bytes are none the program can show. Nothing is kept: a caller that no longer wants the
+  // picture drops it. DecodeInBackground(bytes, 1876, 1292, show) for a closer look.
+  void DecodeInBackground(std::shared_ptr<const Bytes> bytes, int fitWidth, int fitHeight,
+                          std::function<void(std::shared_ptr<const DecodedPicture>)> done);
 
   // What tests and benchmarks look at.
   [[nodiscard]] int AlbumsViewed() const { return albumsViewed_; }

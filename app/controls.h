@@ -38,6 +38,7 @@ struct BoxContent {
   // kPicture: decoded to fit the box; empty when the bytes are no picture the program can show.
   std::shared_ptr<const DecodedPicture> picture;
   Text why;  // kFailed: a short reason, GBK
+  Text url;  // kPicture, kLoading, kFailed: the picture's address on the picture server
 };
 
 class Controls {

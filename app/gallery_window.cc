@@ -20,6 +20,7 @@
 #include "app/qt_text.h"
 #include "app/saving.h"
 #include "app/window_layout.h"
+#include "app/window_accessibility.h"
 
 namespace gallery {
 namespace {
@@ -28,19 +29,22 @@ constexpr int kMessageMilliseconds = 4000;
 const char kLabelText[] = "单击图片下载";
 const char kCaption[] = "个性头像浏览";
 
-// What the label says after a press, in two short lines that fit its 96 × 40 pixels.
-QString SaveMessage(const SaveOutcome& outcome, const QString& path) {
+// What the label says after a save, in two short lines that fit its 96 × 40 pixels.
+QString SaveMessage(const SaveOutcome& outcome, const QString& path, bool toDesktop) {
   switch (outcome.kind) {
     case SaveOutcome::Kind::kSaved:
-      return QString::fromUtf8("已存到桌面\n") + QFileInfo(path).fileName();
+      return QString::fromUtf8(toDesktop ? "已存到桌面\n" : "已保存\n") +
+             QFileInfo(path).fileName();
     case SaveOutcome::Kind::kNothingToSave:
       return QString::fromUtf8("未能保存:\n没有图片");
     case SaveOutcome::Kind::kNoFolder:
       return QString::fromUtf8("未能保存:\n无法使用桌面");
     case SaveOutcome::Kind::kWriteFailed:
-      return QString::fromUtf8("未能保存:\n无法写入桌面");
+      return QString::fromUtf8(toDesktop ? "未能保存:\n无法写入桌面" : "未能保存:\n无法写入");
     case SaveOutcome::Kind::kNoFreeName:
       return QString::fromUtf8("未能保存:\n编号已全部用完");
+    case SaveOutcome::Kind::kExists:
+      return QString::fromUtf8("未能保存:\n文件已存在");
   }
   return QString();
 }
@@ -59,10 +63,13 @@ QRect AvailableArea() {
 }  // namespace
 
 GalleryWindow::GalleryWindow() : pixelRatio_(ScreenPixelRatio()) {
+  InstallWindowAccessibility();
   setObjectName(QString::fromUtf8("窗口"));
   titleSet_ = QString::fromUtf8(kCaption);
   setWindowTitle(titleSet_);
   BuildControls();
+  SetUpPictureActions();
+  DescribeControls(*this);
   // The design's size where the screen has room for it; resizable and maximisable from there.
   const QRect available = AvailableArea();
   setMinimumSize(MinimumWindowSize(available));
@@ -158,27 +165,60 @@ void GalleryWindow::Post(std::function<void()> fn) {
 // The bytes the box shows at the moment of the press are saved, whatever arrives meanwhile.
 void GalleryWindow::SaveAndTell(int box) {
   const Bytes bytes = boxes_[box]->bytes();
+  const std::string picture = PictureKey(boxes_[box]->content());
   if (!engine_) {  // a window on its own saves here
-    TellSaved(SavePictureBytes(bytes));
+    TellSaved(SavePictureBytes(bytes), picture, true);
     return;
   }
-  engine_->SaveInBackground(bytes, [this](SaveOutcome outcome) { TellSaved(outcome); });
+  engine_->SaveInBackground(
+      bytes, [this, picture](SaveOutcome outcome) { TellSaved(outcome, picture, true); });
 }
 
-void GalleryWindow::TellSaved(const SaveOutcome& outcome) {
+// A saved picture's message links to its folder, and the picture's menu can open that folder
+// from now on.
+void GalleryWindow::TellSaved(const SaveOutcome& outcome, const std::string& picture,
+                              bool toDesktop) {
   // The path as the file system has it: a folder name need not be GBK, nor even UTF-8.
   const QString path = QFile::decodeName(QByteArray::fromStdString(outcome.path));
-  ShowLabelMessage(SaveMessage(outcome, path), path);
+  QString folder;
+  if (outcome.kind == SaveOutcome::Kind::kSaved) {
+    folder = QFileInfo(path).absolutePath();
+    savedFolders_[picture] = folder;
+  }
+  ShowLabelMessage(SaveMessage(outcome, path, toDesktop), path, folder);
 }
 
 // The label's place shows the message for a few seconds, then the invitation again; the full
-// path, when there is one, is in its tool tip. No dialog, and the layout stays as it is.
-void GalleryWindow::ShowLabelMessage(const QString& message, const QString& detail) {
-  label_->setText(message);
+// path, when there is one, is in its tool tip. No dialog, and the layout stays as it is. A
+// message about a saved picture is a link that opens its folder; it stays while the pointer is
+// over it. The label's accessible name is the message, so screen readers hear of it.
+void GalleryWindow::ShowLabelMessage(const QString& message, const QString& detail,
+                                     const QString& folder) {
+  labelFolder_ = folder;
+  if (folder.isEmpty()) {
+    label_->setText(message);
+  } else {
+    label_->setText(
+        QStringLiteral("<a href=\"folder\">%1</a>")
+            .arg(message.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))));
+  }
   label_->setToolTip(detail);
-  labelRestore_->start(kMessageMilliseconds);
+  if (!labelHeld_) labelRestore_->start(kMessageMilliseconds);
+  label_->setAccessibleName(message);
   QAccessibleEvent announce(label_, QAccessible::NameChanged);
   QAccessible::updateAccessibility(&announce);
+}
+
+// While the pointer is over the label its message stays; it goes a while after the pointer left.
+bool GalleryWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == label_ && event->type() == QEvent::Enter) {
+    labelHeld_ = true;
+    labelRestore_->stop();
+  } else if (watched == label_ && event->type() == QEvent::Leave) {
+    labelHeld_ = false;
+    if (label_->text() != QString::fromUtf8(kLabelText)) labelRestore_->start(kMessageMilliseconds);
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 bool GalleryWindow::event(QEvent* event) {

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <map>
+#include <memory>
+#include <string>
 
 #include "app/controls.h"
 
@@ -14,6 +18,7 @@ class QTimer;
 namespace gallery {
 
 class AlbumEngine;
+class CloserLook;
 class PictureBox;
 struct SaveOutcome;
 
@@ -43,6 +48,15 @@ class GalleryWindow : public QWidget, public Controls {
   // What closing the window does besides closing it; the program ends the process there.
   void SetCloseAction(std::function<void()> action) { closeAction_ = std::move(action); }
 
+  // Opens a folder (a local path) in the desktop's file manager; by default through
+  // QDesktopServices. Tests put a stand-in here.
+  using FolderOpener = std::function<void(const QString& folder)>;
+  void SetFolderOpener(FolderOpener opener) { openFolder_ = std::move(opener); }
+  // Asks where "另存为…" saves, suggesting a path; the path chosen, or empty when the user
+  // cancelled. By default a QFileDialog, which asks before an existing file is replaced.
+  using SavePathAsker = std::function<QString(const QString& suggested)>;
+  void SetSavePathAsker(SavePathAsker asker) { askSavePath_ = std::move(asker); }
+
   void SetButtonDisabled(Button button, bool disabled) override;
   int GetCurrentItem() override;
   void SetCurrentItem(int index) override;
@@ -54,6 +68,7 @@ class GalleryWindow : public QWidget, public Controls {
 
  protected:
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
@@ -62,8 +77,25 @@ class GalleryWindow : public QWidget, public Controls {
   void BuildButtons();
   void ApplyLayout();
   void SaveAndTell(int box);
-  void TellSaved(const SaveOutcome& outcome);
-  void ShowLabelMessage(const QString& message, const QString& detail);
+  void TellSaved(const SaveOutcome& outcome, const std::string& picture, bool toDesktop);
+  void ShowLabelMessage(const QString& message, const QString& detail,
+                        const QString& folder = QString());
+
+  // The picture boxes' menu, closer look and keys (app/picture_actions.cc).
+  void SetUpPictureActions();
+  void OpenLook(int box);
+  void LookClosed(int box);
+  void ShowPictureMenu(int box, QPoint globalPos);
+  void SaveAs(int box);
+  void CopyPicture(int box);
+  void CopyAddress(int box);
+  void OpenFolder(const QString& folder);
+  void StepFocus(int box, int key);
+  void MakeTabStop(int box);
+  void Decode(std::shared_ptr<const Bytes> bytes, int width, int height,
+              std::function<void(std::shared_ptr<const DecodedPicture>)> done);
+  [[nodiscard]] QString SuggestedSavePath(int box) const;
+  [[nodiscard]] static std::string PictureKey(const BoxContent& content);
 
   AlbumEngine* engine_ = nullptr;
   std::array<PictureBox*, kLastBox + 1> boxes_{};
@@ -76,6 +108,17 @@ class GalleryWindow : public QWidget, public Controls {
   QString titleSet_;  // the title this window gave itself last
   const double pixelRatio_;
   std::function<void()> closeAction_;
+
+  CloserLook* look_ = nullptr;
+  QPointer<QWidget> focusBeforeLook_;  // where the focus goes back to when the look closes
+  FolderOpener openFolder_;
+  SavePathAsker askSavePath_;
+  // The folder each picture was saved to in this session, by its address (or, without one, its
+  // bytes' identity).
+  std::map<std::string, QString> savedFolders_;
+  QString labelFolder_;       // the folder the label's message links to
+  bool labelHeld_ = false;    // the pointer is over the label: its message stays
+  QString lastSaveAsFolder_;  // where "另存为…" suggests saving next
 };
 
 }  // namespace gallery

@@ -1,31 +1,30 @@
 #include "app/picture_box.h"
 
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "app/picture_image.h"
 #include "app/qt_text.h"
+#include "app/window_accessibility.h"
 
 namespace gallery {
 namespace {
 
-// The decoded pixels as an image that shares them: it keeps the picture alive for as long as it
-// exists itself.
-QImage Wrap(const std::shared_ptr<const DecodedPicture>& picture, double pixelRatio) {
-  if (!picture || picture->empty()) return QImage();
-  auto* owner = new std::shared_ptr<const DecodedPicture>(picture);
-  QImage image(
-      picture->rgba.data(), picture->width, picture->height, picture->width * 4,
-      QImage::Format_RGBA8888,
-      [](void* held) { delete static_cast<std::shared_ptr<const DecodedPicture>*>(held); }, owner);
-  image.setDevicePixelRatio(pixelRatio);
-  return image;
+bool IsFocusStepKey(int key) {
+  return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down ||
+         key == Qt::Key_Home || key == Qt::Key_End;
 }
 
 }  // namespace
 
 PictureBox::PictureBox(int number, QWidget* parent) : QWidget(parent), number_(number) {
+  // Before the box says anything: an active screen reader asks for its interface at once.
+  InstallWindowAccessibility();
   setObjectName(QString::fromUtf8("图片框") + QString::number(number));
   setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::TabFocus);  // a click saves; it does not take the focus
   UpdateDescription();
 }
 
@@ -35,7 +34,8 @@ Bytes PictureBox::bytes() const {
 
 void PictureBox::SetContent(const BoxContent& content, double pixelRatio) {
   content_ = content;
-  image_ = content_.state == BoxState::kPicture ? Wrap(content_.picture, pixelRatio) : QImage();
+  image_ =
+      content_.state == BoxState::kPicture ? PictureImage(content_.picture, pixelRatio) : QImage();
   shown_ = QImage();
   setToolTip(content_.state == BoxState::kFailed ? FromGbk(content_.why) : QString());
   UpdateDescription();
@@ -62,28 +62,41 @@ QRect PictureBox::PictureArea() const {
                fitted);
 }
 
+// What a screen reader says of the box: its number, what it shows, and what a press does.
 void PictureBox::UpdateDescription() {
   const QString number =
       QString::fromUtf8("图片 %1/%2").arg(number_ - kFirstBox + 1).arg(kBoxCount);
   setAccessibleName(number);
   switch (content_.state) {
     case BoxState::kEmpty:
-      setAccessibleDescription(QString::fromUtf8("空"));
+      setAccessibleDescription(QString::fromUtf8("空。这一格没有图片, 单击不保存任何文件"));
       break;
     case BoxState::kLoading:
-      setAccessibleDescription(QString::fromUtf8("载入中"));
+      setAccessibleDescription(QString::fromUtf8("载入中。图片到达后, 单击保存到桌面"));
       break;
     case BoxState::kPicture:
-      setAccessibleDescription(QString::fromUtf8("单击保存到桌面"));
+      setAccessibleDescription(QString::fromUtf8(
+          "图片。单击或 Ctrl+S 保存到桌面, 空格或回车查看大图, 菜单键打开图片菜单"));
       break;
     case BoxState::kFailed:
-      setAccessibleDescription(QString::fromUtf8("未能载入: ") + FromGbk(content_.why));
+      setAccessibleDescription(QString::fromUtf8("未能载入: ") + FromGbk(content_.why) +
+                               QString::fromUtf8("。F5 重新载入相册"));
       break;
   }
 }
 
 void PictureBox::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  PaintContent(painter);
+  if (hasFocus()) {
+    // The highlight colour stands out on light and dark palettes alike.
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 3));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
+  }
+}
+
+void PictureBox::PaintContent(QPainter& painter) {
   const QRect area = rect();
   if (!image_.isNull()) {
     // The picture is decoded for the largest box the screen allows; a smaller box shows it
@@ -126,8 +139,58 @@ void PictureBox::paintEvent(QPaintEvent*) {
 
 void PictureBox::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) emit Pressed(number_);
+  if (event->button() == Qt::MiddleButton) emit LookRequested(number_);
 }
 
 void PictureBox::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
+
+bool PictureBox::event(QEvent* event) {
+  // Offered to the focus widget before any shortcut: taking the arrows here keeps the window's
+  // Left and Right from stepping albums while a picture has the focus.
+  if (event->type() == QEvent::ShortcutOverride) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && IsFocusStepKey(key->key())) {
+      event->accept();
+      return true;
+    }
+  }
+  return QWidget::event(event);
+}
+
+void PictureBox::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+  if (modifiers == Qt::NoModifier && IsFocusStepKey(key)) {
+    emit FocusStepRequested(number_, key);
+  } else if (modifiers == Qt::NoModifier &&
+             (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+    emit LookRequested(number_);
+  } else if (event->matches(QKeySequence::Save)) {
+    emit Pressed(number_);
+  } else if ((modifiers == Qt::ShiftModifier && key == Qt::Key_F10) ||
+             (modifiers == Qt::NoModifier && key == Qt::Key_Menu)) {
+    emit MenuRequested(number_, mapToGlobal(rect().center()));
+  } else {
+    QWidget::keyPressEvent(event);
+  }
+}
+
+// A right-click, or the Menu key (which Qt turns into this event too).
+void PictureBox::contextMenuEvent(QContextMenuEvent* event) {
+  const QPoint at = event->reason() == QContextMenuEvent::Mouse ? event->globalPos()
+                                                                : mapToGlobal(rect().center());
+  emit MenuRequested(number_, at);
+}
+
+void PictureBox::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  update();
+  emit FocusEntered(number_);
+}
+
+void PictureBox::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  update();
+}
 
 }  // namespace gallery

@@ -1,7 +1,11 @@
 #include "app/saving.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <charconv>
 #include <chrono>
+#include <cstdio>
 
 #include "platform/file_write.h"
 #include "platform/part_file.h"
@@ -75,6 +79,45 @@ SaveOutcome SavePictureBytes(const Bytes& content) {
     if (result == platform::PartResult::kFailed) return {SaveOutcome::Kind::kWriteFailed, folder};
   }
   return {SaveOutcome::Kind::kNoFreeName, folder};
+}
+
+SaveOutcome SavePictureAs(const Bytes& content, const std::string& path, bool mayReplace) {
+  if (content.empty()) return {SaveOutcome::Kind::kNothingToSave, path};
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos || slash + 1 == path.size()) {
+    return {SaveOutcome::Kind::kWriteFailed, path};
+  }
+  const std::string folder = path.substr(0, slash + 1);
+  const std::string name = path.substr(slash + 1);
+  platform::PartFile file(folder);
+  if (file.Write(name, content.view()) != platform::PartResult::kDone) {
+    return {SaveOutcome::Kind::kWriteFailed, path};
+  }
+  switch (file.Publish(name)) {
+    case platform::PartResult::kDone:
+      return {SaveOutcome::Kind::kSaved, path};
+    case platform::PartResult::kFailed:
+      return {SaveOutcome::Kind::kWriteFailed, path};
+    case platform::PartResult::kExists:
+      break;
+  }
+  if (!mayReplace) return {SaveOutcome::Kind::kExists, path};
+  // The whole file gets a hidden name of its own first, then takes the old file's name in one
+  // rename, which replaces it.
+  const std::string staged = "." + name + ".new";
+  if (file.Publish(staged) != platform::PartResult::kDone) {
+    return {SaveOutcome::Kind::kWriteFailed, path};
+  }
+  if (std::rename((folder + staged).c_str(), path.c_str()) != 0) {
+    std::remove((folder + staged).c_str());
+    return {SaveOutcome::Kind::kWriteFailed, path};
+  }
+  const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd >= 0) {
+    ::fsync(folderFd);
+    ::close(folderFd);
+  }
+  return {SaveOutcome::Kind::kSaved, path};
 }
 
 SaveOutcome SavePicture(Controls& controls, int box) {

@@ -16,6 +16,7 @@ struct SaveOutcome {
     kNoFolder,       // the desktop folder cannot be made (a file of that name, no access, ...)
     kWriteFailed,    // the file could not be written (read-only folder, full disk, ...)
     kNoFreeName,     // all 32768 names are taken in the folder
+    kExists,         // SavePictureAs: a file has that name, and it was not to be replaced
   };
   Kind kind = Kind::kNoFolder;
   // The file written for kSaved; otherwise the desktop folder (empty for kNothingToSave). Bytes
@@ -48,6 +49,16 @@ struct SaveOutcome {
 // SavePictureBytes of the bytes of picture box `box`. The outcome says which file was written or
 // why none was, for the caller to tell the user. SavePicture(window, 7) saves box 7's picture.
 [[nodiscard]] SaveOutcome SavePicture(Controls& controls, int box);
+
+// Saves content, unchanged, to the file at path (bytes, absolute), whole or absent like
+// SavePictureBytes: written as a hidden temporary file in the same folder, flushed, then given
+// its name. An existing file of that name is replaced only when mayReplace says the user agreed
+// (and then in one step: a reader sees the old file or the new one); otherwise nothing is written
+// and the outcome is kExists. The folder must exist. `path` of the outcome is the file for kSaved,
+// else path itself. Safe from any thread; it waits for the disk.
+// SavePictureAs(Bytes(png), "/home/ann/Pictures/1004-03.png", false) is {kSaved, that path}.
+[[nodiscard]] SaveOutcome SavePictureAs(const Bytes& content, const std::string& path,
+                                        bool mayReplace);
 
 // Removes from folder the temporary files of saves cut short (".<number><extension>.part" as
 // SavePictureBytes names them) that are more than a day old; other files stay, and so do those

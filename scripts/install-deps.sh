@@ -10,6 +10,7 @@ packages=(
   libjpeg62-turbo-dev libpng-dev zlib1g-dev
   xvfb xauth xdotool x11-utils fonts-wqy-zenhei qt6-qpa-plugins desktop-file-utils dbus-daemon
   weston libweston-10-dev qt6-wayland lintian appstream
+  at-spi2-core python3-pyatspi
   clang libclang-rt-14-dev
   python3 ca-certificates locales
 )

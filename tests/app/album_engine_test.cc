@@ -136,6 +136,9 @@ TEST_F(AlbumEngineTest, GridShowsOneAlbumOnly) {
   EXPECT_EQ(controls_.Box(5).state, BoxState::kEmpty);
   for (int box : {2, 4, 6, 18})
     EXPECT_EQ(controls_.GetPicture(box), Bytes(PictureBody("foreign", box)));
+  // A box knows where its picture came from ("复制图片地址"); an empty one knows nothing.
+  EXPECT_EQ(controls_.Box(6).url, Text(site_.PictureUrl("foreign-6.jpg")));
+  EXPECT_EQ(controls_.Box(5).url, Text());
 
   engine_->NextAlbum();
   ASSERT_TRUE(RunUntil([&] { return ShowsAlbum("100b"); }));

@@ -22,6 +22,7 @@
 #include "tests/app/offscreen_app.h"
 #include "tests/app/scoped_no_file_growth.h"
 #include "tests/app/test_site.h"
+#include "tests/app/window_test_support.h"
 #include "tests/scoped_temp_dir.h"
 
 namespace gallery {
@@ -30,17 +31,6 @@ namespace {
 QRect Geometry(GalleryWindow& window, const char* name) {
   QWidget* child = window.findChild<QWidget*>(QString::fromUtf8(name));
   return child ? child->geometry() : QRect();
-}
-
-// Handles events until done() holds; false if it still does not after ten seconds.
-template <typename Fn>
-bool WaitUntil(Fn done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
 }
 
 std::vector<std::string> DesktopFiles(const std::string& home) {
@@ -52,9 +42,8 @@ std::vector<std::string> DesktopFiles(const std::string& home) {
   return contents;
 }
 
-BoxContent PictureContent(const std::string& bytes) {
-  return {BoxState::kPicture, std::make_shared<const Bytes>(bytes), nullptr, {}};
-}
+using testing::PictureContent;
+using testing::WaitUntil;
 
 class GalleryWindowTest : public ::testing::Test {
  protected:
@@ -164,8 +153,8 @@ TEST_F(GalleryWindowTest, BoxStatesLookDifferent) {
   GalleryWindow& window = NewWindow();
   const BoxContent contents[] = {
       {},
-      {BoxState::kLoading, nullptr, nullptr, {}},
-      {BoxState::kFailed, nullptr, nullptr, Text("\xB7\xFE\xCE\xF1\xC6\xF7")},  // 服务器
+      {BoxState::kLoading, nullptr, nullptr, {}, {}},
+      {BoxState::kFailed, nullptr, nullptr, Text("\xB7\xFE\xCE\xF1\xC6\xF7"), {}},  // 服务器
       PictureContent("no picture"),
   };
   std::vector<QImage> looks;
@@ -200,18 +189,25 @@ TEST_F(GalleryWindowTest, PressOnABoxSavesItsBytesAndSaysWhere) {
   QTest::mouseClick(box, Qt::LeftButton);
   QTest::mouseDClick(box, Qt::LeftButton);
   auto* label = window.findChild<QLabel*>("标签1");
-  ASSERT_TRUE(WaitUntil([&] { return label->text().startsWith(QString::fromUtf8("已存到桌面")); }))
-      << label->text().toStdString();
+  ASSERT_TRUE(WaitUntil([&] {
+    return label->accessibleName().startsWith(QString::fromUtf8("已存到桌面"));
+  })) << label->text().toStdString();
   std::vector<std::string> saved, names;
   for (const auto& e : std::filesystem::directory_iterator(desktop)) {
     saved.push_back(testing::ReadFile(e.path().string()));
     names.push_back(e.path().filename().string());
   }
   ASSERT_EQ(saved, std::vector<std::string>{bytes});
-  // The label tells where the picture went, then invites the next press again.
-  EXPECT_EQ(label->text().toStdString(), "已存到桌面\n" + names[0]);
+  // The label tells where the picture went, as a link to the folder, then invites the next press
+  // again.
+  EXPECT_EQ(label->accessibleName().toStdString(), "已存到桌面\n" + names[0]);
+  EXPECT_EQ(label->text().toStdString(), "<a href=\"folder\">已存到桌面<br>" + names[0] + "</a>");
   EXPECT_EQ(label->toolTip().toStdString(), desktop + "/" + names[0]);
   EXPECT_EQ(label->geometry(), QRect(408, 512, 96, 40));
+  std::vector<std::string> opened;
+  window.SetFolderOpener([&](const QString& folder) { opened.push_back(folder.toStdString()); });
+  emit label->linkActivated(QStringLiteral("folder"));
+  EXPECT_EQ(opened, std::vector<std::string>{desktop});
   // Then it invites the next press again.
   EXPECT_TRUE(
       QTest::qWaitFor([&] { return label->text() == QString::fromUtf8("单击图片下载"); }, 20000));

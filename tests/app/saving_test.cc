@@ -320,6 +320,44 @@ TEST(SavingKillTest, KilledSavesLeavePicturesWholeOrAbsent) {
 
 // Temporary files of saves cut short go at the next start once they are a day old; nothing else
 // in the folder is touched, however old.
+// "另存为…": a new file is written; an existing one is replaced only when the user agreed; what
+// cannot be written leaves nothing, and no temporary file stays behind in any case.
+TEST(SavePictureAsTest, WritesWhereToldAndReplacesOnlyWhenAllowed) {
+  struct Case {
+    const char* name;
+    const char* existing;  // the file's content before, or null for none
+    bool mayReplace;
+    const char* target;  // relative to the folder
+    SaveOutcome::Kind want;
+    const char* after;  // the file's content after, or null for none
+  } cases[] = {
+      {"new file", nullptr, false, "a-03.png", SaveOutcome::Kind::kSaved, "new"},
+      {"existing, replace agreed", "old", true, "a-03.png", SaveOutcome::Kind::kSaved, "new"},
+      {"existing, not agreed", "old", false, "a-03.png", SaveOutcome::Kind::kExists, "old"},
+      {"missing folder", nullptr, true, "missing/a-03.png", SaveOutcome::Kind::kWriteFailed,
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedTempDir folder;
+    const std::string path = folder.path() + "/" + c.target;
+    if (c.existing) testing::WriteFile(path, c.existing);
+    const SaveOutcome outcome = SavePictureAs(Bytes(std::string("new")), path, c.mayReplace);
+    EXPECT_EQ(outcome.kind, c.want);
+    EXPECT_EQ(outcome.path, path);
+    EXPECT_EQ(std::filesystem::exists(path), c.after != nullptr);
+    if (c.after) {
+      EXPECT_EQ(ReadFile(path), c.after);
+    }
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder.path())) {
+      names.push_back(e.path().filename().string());
+    }
+    EXPECT_EQ(names, c.after ? std::vector<std::string>{"a-03.png"} : std::vector<std::string>{});
+  }
+  EXPECT_EQ(SavePictureAs(Bytes(), "/tmp/x.png", true).kind, SaveOutcome::Kind::kNothingToSave);
+}
+
 TEST(SavingFolderTest, SweepRemovesOnlyStaleTemporaryFilesOfSaves) {
   ScopedTempDir desktop;
   const auto put = [&desktop](const std::string& name, int hoursOld) {

@@ -38,7 +38,7 @@ BoxContent Stripes(int width, int height) {
       p[3] = 255;
     }
   }
-  return {BoxState::kPicture, std::make_shared<const Bytes>(std::string("bytes")), picture, {}};
+  return {BoxState::kPicture, std::make_shared<const Bytes>(std::string("bytes")), picture, {}, {}};
 }
 
 // The smallest rectangle holding every pixel of `image` that differs from its top left corner.
@@ -209,12 +209,12 @@ TEST_F(WindowScreenTest, TextAndMarksReadableInLightAndDarkPalettes) {
        [&] { next->setText(QString()); }, 4.5},
       {"failed mark", box,
        [&] {
-         window.SetPicture(2, {BoxState::kFailed, {}, {}, Text("x")});
+         window.SetPicture(2, {BoxState::kFailed, {}, {}, Text("x"), {}});
        },
        [&] { window.SetPicture(2, {}); }, 4.5},
       {"loading mark", box,
        [&] {
-         window.SetPicture(2, {BoxState::kLoading, {}, {}, {}});
+         window.SetPicture(2, {BoxState::kLoading, {}, {}, {}, {}});
        },
        [&] { window.SetPicture(2, {}); }, 3},
   };
