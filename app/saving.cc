@@ -1,11 +1,7 @@
 #include "app/saving.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <charconv>
 #include <chrono>
-#include <cstdio>
 
 #include "platform/file_write.h"
 #include "platform/part_file.h"
@@ -102,22 +98,9 @@ SaveOutcome SavePictureAs(const Bytes& content, const std::string& path, bool ma
       break;
   }
   if (!mayReplace) return {SaveOutcome::Kind::kExists, path};
-  // The whole file gets a hidden name of its own first, then takes the old file's name in one
-  // rename, which replaces it.
-  const std::string staged = "." + name + ".new";
-  if (file.Publish(staged) != platform::PartResult::kDone) {
-    return {SaveOutcome::Kind::kWriteFailed, path};
-  }
-  if (std::rename((folder + staged).c_str(), path.c_str()) != 0) {
-    std::remove((folder + staged).c_str());
-    return {SaveOutcome::Kind::kWriteFailed, path};
-  }
-  const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folderFd >= 0) {
-    ::fsync(folderFd);
-    ::close(folderFd);
-  }
-  return {SaveOutcome::Kind::kSaved, path};
+  return file.Replace(name) == platform::PartResult::kDone
+             ? SaveOutcome{SaveOutcome::Kind::kSaved, path}
+             : SaveOutcome{SaveOutcome::Kind::kWriteFailed, path};
 }
 
 SaveOutcome SavePicture(Controls& controls, int box) {

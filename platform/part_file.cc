@@ -80,6 +80,16 @@ PartResult PartFile::Publish(const std::string& name) {
   return PartResult::kDone;
 }
 
+PartResult PartFile::Replace(const std::string& name) {
+  if (partName_.empty() || name.empty()) return PartResult::kFailed;
+  if (::renameat(folderFd_, partName_.c_str(), folderFd_, name.c_str()) != 0) {
+    return PartResult::kFailed;
+  }
+  partName_.clear();
+  // The old file is gone already; what is left to fail is only the name's way to the disk.
+  return SyncFolder(folderFd_) ? PartResult::kDone : PartResult::kFailed;
+}
+
 int RemoveStalePartFiles(const std::string& folder, std::chrono::seconds olderThan,
                          const std::function<bool(std::string_view)>& isOurs) {
   DIR* dir = folder.empty() ? nullptr : ::opendir(folder.c_str());

@@ -42,6 +42,11 @@ class PartFile {
   // name; kDone means the whole file is on disk under `name`.
   [[nodiscard]] PartResult Publish(const std::string& name);
 
+  // Gives the written file the final name `name` in one rename, replacing a file of that name if
+  // there is one, then flushes the folder. For a replacement the user asked for: at no moment is
+  // there half a file under `name`, and a kill leaves at worst the temporary file.
+  [[nodiscard]] PartResult Replace(const std::string& name);
+
  private:
   int folderFd_ = -1;
   std::string partName_;  // the temporary name while a written file has it
