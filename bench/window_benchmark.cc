@@ -5,13 +5,17 @@
 //   12-megapixel JPEGs loads and decodes, beside the aim of 30 ms.
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/album_engine.h"
@@ -35,6 +39,10 @@ class Program {
     EngineSettings settings;
     settings.site = site;
     settings.prefetch = prefetch;
+    // Pictures decoded for the largest box the screen allows, as the program does.
+    const QSize fit = window_.PictureFitPixels();
+    settings.fitWidth = fit.width();
+    settings.fitHeight = fit.height();
     engine_ = std::make_unique<AlbumEngine>(
         window_, settings, [this](std::function<void()> fn) { window_.Post(std::move(fn)); });
     window_.Attach(*engine_);
@@ -130,11 +138,24 @@ BENCHMARK(BM_GapAim30ms)->Unit(benchmark::kMillisecond)->UseManualTime();
 int main(int argc, char** argv) {
   const gallery::CurlGlobal curl;
   gallery::InitCurlShare();
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // A full-HD screen: Qt's offscreen one is 800 × 600, which would shrink the window below the
+  // size it opens at on a desktop.
+  char folder[] = "/tmp/window_benchmark.XXXXXX";
+  if (!mkdtemp(folder)) return 1;
+  const std::string config = std::string(folder) + "/screens.json";
+  if (std::FILE* file = std::fopen(config.c_str(), "w")) {
+    std::fputs(R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": 1920, "height": 1080,)"
+               R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})",
+               file);
+    std::fclose(file);
+  }
+  qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString("offscreen:configfile=" + config));
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  std::remove(config.c_str());
+  rmdir(folder);
   return 0;
 }
