@@ -69,8 +69,11 @@ QRect OpeningGeometry(const QRect& available) {
   const QSize room = available.size() - kFrameAllowance;
   const double scale = std::clamp(LayoutScale(room), 0.0, 1.0);
   const QSize size = ScaledSize(kDesignWindowSize, scale).expandedTo(QSize(1, 1));
-  const int x = std::clamp(room.width() - size.width(), 0, kOpeningOffset.x());
-  const int y = std::clamp(room.height() - size.height(), 0, kOpeningOffset.y());
+  // size is no larger than room, so the upper bounds are never below the lower ones.
+  const int x = std::clamp(kOpeningOffset.x(), kFrameTopLeft.x(),
+                           kFrameTopLeft.x() + room.width() - size.width());
+  const int y = std::clamp(kOpeningOffset.y(), kFrameTopLeft.y(),
+                           kFrameTopLeft.y() + room.height() - size.height());
   return QRect(available.topLeft() + QPoint(x, y), size);
 }
 

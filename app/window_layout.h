@@ -21,6 +21,10 @@ inline constexpr double kMinimumScale = 0.6;
 // What a window manager's frame (title bar and borders) may take of the screen beside the window
 // itself, before the window exists and its real frame can be known.
 inline constexpr QSize kFrameAllowance(16, 48);
+// The part of that allowance above and left of the window: the title bar and the left border.
+// A window manager puts the frame around the window's place, so a window placed closer to the
+// screen's edge would have its title bar off the screen.
+inline constexpr QPoint kFrameTopLeft(8, 40);
 // Where the window opens, from the top left of the screen's free area, when there is room.
 inline constexpr QPoint kOpeningOffset(50, 50);
 
@@ -45,8 +49,8 @@ struct WindowLayout {
 
 // The window's first geometry on a screen whose free area is `available`: the design size at
 // kOpeningOffset when that fits with a frame around it, otherwise scaled down to fit (never below
-// what the screen holds) and moved towards the area's top left.
-// OpeningGeometry(QRect(0, 0, 960, 540)) is QRect(0, 0, 714, 492).
+// what the screen holds) and moved towards the area's top left, no closer than kFrameTopLeft.
+// OpeningGeometry(QRect(0, 0, 960, 540)) is QRect(50, 40, 714, 492).
 [[nodiscard]] QRect OpeningGeometry(const QRect& available);
 
 // The smallest size the window may be given: the design at kMinimumScale, or less on a screen

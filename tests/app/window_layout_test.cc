@@ -83,17 +83,18 @@ TEST(WindowLayoutTest, OpensAtTheDesignSizeWhereItFitsAndNeverLarger) {
       {"1024 × 768", {0, 0, 1024, 768}, {50, 50, 938, 646}},
       {"panel on top", {0, 32, 1280, 992}, {50, 82, 938, 646}},
       // QT_SCALE_FACTOR=2 on 1920 × 1080: 960 × 540 logical pixels.
-      {"scale 2 on full HD", {0, 0, 960, 540}, {50, 0, 714, 492}},
-      {"scale 2, panel at the bottom", {0, 0, 960, 508}, {50, 0, 668, 460}},
-      {"second screen on the right", {1920, 0, 800, 600}, {1920, 12, 784, 540}},
+      {"scale 2 on full HD", {0, 0, 960, 540}, {50, 40, 714, 492}},
+      {"scale 2, panel at the bottom", {0, 0, 960, 508}, {50, 40, 668, 460}},
+      {"second screen on the right", {1920, 0, 800, 600}, {1928, 50, 784, 540}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const QRect opening = OpeningGeometry(c.available);
     EXPECT_EQ(opening, c.want);
-    // With a frame around it, it still fits.
+    // With a frame around it, title bar above, it still fits.
+    const QPoint after = QPoint(kFrameAllowance.width(), kFrameAllowance.height()) - kFrameTopLeft;
     EXPECT_TRUE(c.available.contains(
-        opening.adjusted(0, 0, kFrameAllowance.width(), kFrameAllowance.height())));
+        opening.adjusted(-kFrameTopLeft.x(), -kFrameTopLeft.y(), after.x(), after.y())));
     EXPECT_LE(MinimumWindowSize(c.available).width(), opening.width());
     EXPECT_LE(MinimumWindowSize(c.available).height(), opening.height());
   }

@@ -63,6 +63,8 @@ window_geometry
   fail "window at $X,$Y ${WIDTH}x$HEIGHT is not all on the 1920x1080 screen"
 if [ "$scenario" = scale2 ]; then
   [ "$WIDTH" -lt 1876 ] || fail "window ${WIDTH}x$HEIGHT not scaled down"
+  # A window manager puts its title bar above the window's place: 40 logical pixels are left.
+  [ "$Y" -ge 80 ] || fail "window at $X,$Y leaves no room for a title bar above it"
 fi
 
 # 图片框7 (second row, first column) saves album 10001's picture for box 7, byte for byte.
