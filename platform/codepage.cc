@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/ascii_case.h"
 #include "platform/gbk_codec.h"
 #include "platform/utf8_decode.h"
 
@@ -39,24 +40,15 @@ bool IsAscii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
 }
 
-// ASCII-only folding: strcasecmp follows the process locale, and in a Turkish one "I" and "i"
-// are not one letter.
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() &&
-         std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-           const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-           return lower(a) == lower(b);
-         });
-}
-
 bool IsUtf16(const char* charset) {
-  return StartsWithIgnoringCase(charset, "UTF-16") || StartsWithIgnoringCase(charset, "UCS-2");
+  return AsciiStartsWithIgnoringCase(charset, "UTF-16") ||
+         AsciiStartsWithIgnoringCase(charset, "UCS-2");
 }
 
 bool IsUtf8(const char* charset) {
   const std::string_view name(charset);
-  return (name.size() == 5 && StartsWithIgnoringCase(name, "UTF-8")) ||
-         (name.size() == 4 && StartsWithIgnoringCase(name, "UTF8"));
+  return (name.size() == 5 && AsciiStartsWithIgnoringCase(name, "UTF-8")) ||
+         (name.size() == 4 && AsciiStartsWithIgnoringCase(name, "UTF8"));
 }
 
 // The length of a well-formed UTF-8 sequence at `in` (1 when it is not well formed), so that a

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "text/ascii_case.h"
+#include "platform/ascii_case.h"
 #include "text/char_scan.h"
 
 namespace gallery {
@@ -146,7 +146,7 @@ Text RemoveAllSpaces(const Text& text) {
 Text ToLowerCase(const Text& text) {
   std::string out(text.view());
   for (std::size_t at = 0; at < out.size(); at += CharLength(out, at)) {
-    out[at] = AsciiLower(out[at]);
+    out[at] = platform::AsciiLower(out[at]);
   }
   return Text(std::move(out));
 }

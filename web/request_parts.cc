@@ -6,8 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "text/ascii_case.h"
-#include "text/char_scan.h"
+#include "platform/ascii_case.h"
 #include "web/curl_url.h"
 
 namespace gallery {
@@ -18,10 +17,10 @@ namespace {
 // above 0x7F can count as a letter.
 bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsAsciiHexDigit(char c) {
-  return IsAsciiDigit(c) || (AsciiLower(c) >= 'a' && AsciiLower(c) <= 'f');
+  return IsAsciiDigit(c) || (platform::AsciiLower(c) >= 'a' && platform::AsciiLower(c) <= 'f');
 }
 bool IsAsciiAlnum(char c) {
-  return IsAsciiDigit(c) || (AsciiLower(c) >= 'a' && AsciiLower(c) <= 'z');
+  return IsAsciiDigit(c) || (platform::AsciiLower(c) >= 'a' && platform::AsciiLower(c) <= 'z');
 }
 
 }  // namespace
@@ -121,7 +120,7 @@ bool ComposeUrl(bool secure, std::string_view host, int port, std::string_view o
     return false;
   // The host must come out as it went in: nothing in it may have started another component.
   const std::string parsedHost = UrlPart(u.get(), CURLUPART_HOST);
-  if (!EqualsIgnoringCase(parsedHost, host)) {
+  if (!platform::AsciiEqualsIgnoringCase(parsedHost, host)) {
     return false;
   }
   *url = UrlPart(u.get(), CURLUPART_URL);
