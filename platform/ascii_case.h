@@ -19,8 +19,8 @@ namespace gallery::platform {
 
 // Every byte of text through AsciiLower. For names made of single bytes (header names, plugin
 // keys, host names): in GBK text the second byte of a two-byte character may be a letter, so
-// folding GBK text goes through ToLowerCase (text/text_ops.h) instead. AsciiLowerCase("Set-Cookie")
-// is "set-cookie".
+// GBK text is folded with ToLowerCase (text/library/text_ops.h) instead.
+// AsciiLowerCase("Set-Cookie") is "set-cookie".
 [[nodiscard]] inline std::string AsciiLowerCase(std::string_view text) {
   std::string lower(text);
   for (char& c : lower) c = AsciiLower(c);

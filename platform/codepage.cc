@@ -99,16 +99,6 @@ std::string ConvertAsciiAware(std::string_view input, const char* from, const ch
   return ConvertCharset(input, from, to, &output) ? output : std::string();
 }
 
-// The same, but false when any character could not be converted exactly.
-bool ConvertExact(std::string_view input, const char* from, const char* to, std::string* output) {
-  if (IsAscii(input)) {
-    output->assign(input);
-    return true;
-  }
-  bool lossy = false;
-  return ConvertCharset(input, from, to, output, &lossy) && !lossy;
-}
-
 }  // namespace
 
 bool ConvertCharset(std::string_view input, const char* from, const char* to, std::string* output,
@@ -164,13 +154,5 @@ bool ConvertToUtf16(std::string_view input, const char* from, std::u16string* ou
 std::string GbkToUtf8(std::string_view gbk) { return ConvertAsciiAware(gbk, kGbk, kUtf8); }
 
 std::string Utf8ToGbk(std::string_view utf8) { return ConvertAsciiAware(utf8, kUtf8, kGbk); }
-
-bool GbkToUtf8Exact(std::string_view gbk, std::string* utf8) {
-  return ConvertExact(gbk, kGbk, kUtf8, utf8);
-}
-
-bool Utf8ToGbkExact(std::string_view utf8, std::string* gbk) {
-  return ConvertExact(utf8, kUtf8, kGbk, gbk);
-}
 
 }  // namespace gallery::platform

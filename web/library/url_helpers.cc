@@ -1,5 +1,7 @@
 #include "web/library/url_helpers.h"
 
+#include "text/library/number_text.h"
+#include "text/library/text_ops.h"
 #include "text/text_ops.h"
 #include "web/url_helpers.h"
 
