@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "tests/text/find_case.h"
 #include "tests/text/gbk.h"
 
 namespace gallery {
@@ -45,14 +46,7 @@ TEST(TextCutTest, ClipsInsteadOfFailing) {
   EXPECT_EQ(TextLength(G("中a")), 3);
 }
 
-struct FindCase {
-  const char* name;
-  Text text;
-  Text sub;
-  std::optional<int> start;
-  bool ignoreCase;
-  int want;
-};
+using testing::FindCase;
 
 TEST(FindTextTest, Table) {
   const FindCase cases[] = {

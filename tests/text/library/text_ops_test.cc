@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "tests/text/find_case.h"
 #include "tests/text/gbk.h"
 
 namespace gallery {
@@ -11,14 +12,7 @@ namespace {
 
 using testing::G;
 
-struct FindCase {
-  const char* name;
-  Text text;
-  Text sub;
-  std::optional<int> start;
-  bool ignoreCase;
-  int want;
-};
+using testing::FindCase;
 
 TEST(FindTextReverseTest, Table) {
   const FindCase cases[] = {
