@@ -7,7 +7,7 @@
 
 #include "app/picture_fit.h"
 #include "app/site.h"
-#include "text/char_scan.h"
+#include "platform/ascii_case.h"
 #include "text/gbk_literal.h"
 #include "text/text_ops.h"
 #include "web/curl_loop.h"
@@ -63,7 +63,7 @@ int RetryAfterSeconds(std::string_view headers) {
     std::size_t end = headers.find("\r\n", at);
     if (end == std::string_view::npos) end = headers.size();
     const std::string_view line = headers.substr(at, end - at);
-    if (line.size() > kName.size() && EqualsIgnoringCase(line.substr(0, kName.size()), kName)) {
+    if (line.size() > kName.size() && platform::AsciiStartsWithIgnoringCase(line, kName)) {
       std::string_view value = line.substr(kName.size());
       while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
         value.remove_prefix(1);

@@ -6,7 +6,6 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +16,7 @@
 
 #include "app/message_quote.h"
 #include "app/platform_plugins.h"
-#include "text/ascii_case.h"
+#include "platform/ascii_case.h"
 
 namespace gallery {
 namespace {
@@ -43,7 +42,7 @@ bool WaylandReachable(const DisplayEnv& env, const DisplayProbes& probes) {
 
 bool IsWayland(std::string_view platform) { return platform.substr(0, 7) == "wayland"; }
 
-std::string Lower(std::string_view text) { return AsciiLowerCase(text); }
+std::string Lower(std::string_view text) { return platform::AsciiLowerCase(text); }
 
 // The plugin keys Qt tries, in order, without their options ("xcb:nograb" is "xcb"). With no
 // platform named, Debian's Qt 6 tries Wayland first in a Wayland session and X11 after it.

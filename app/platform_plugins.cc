@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/ascii_case.h"
+
 namespace gallery {
 namespace {
 
@@ -39,7 +41,9 @@ std::set<std::string> PlatformPluginKeys(const std::vector<std::string>& folders
       const QJsonObject meta = QPluginLoader(dir.filePath(name)).metaData();
       if (!meta.value("IID").toString().startsWith(kPlatformInterface)) continue;
       const QJsonArray pluginKeys = meta.value("MetaData").toObject().value("Keys").toArray();
-      for (const auto& key : pluginKeys) keys.insert(key.toString().toLower().toStdString());
+      // Folded as the names they are matched against are (app/display_check.cc).
+      for (const auto& key : pluginKeys)
+        keys.insert(platform::AsciiLowerCase(key.toString().toStdString()));
     }
   }
   return keys;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "text/ascii_case.h"
+#include "platform/ascii_case.h"
 #include "web/request_parts.h"
 
 namespace gallery {
@@ -18,7 +18,7 @@ RootCheck SchemeAndHost(std::string_view address) {
   }
   // Host names are case-insensitive, but picture addresses are matched against the picture root
   // as text; lower case on both sides keeps them comparable.
-  std::string root = url.scheme + "://" + AsciiLowerCase(url.host);
+  std::string root = url.scheme + "://" + platform::AsciiLowerCase(url.host);
   if (url.namedPort != 0) root.append(":").append(std::to_string(url.namedPort));
   return {root, ""};
 }

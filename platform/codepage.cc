@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/ascii_case.h"
 #include "platform/gbk_codec.h"
 #include "platform/utf8_decode.h"
 
@@ -39,24 +40,15 @@ bool IsAscii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
 }
 
-// ASCII-only folding: strcasecmp follows the process locale, and in a Turkish one "I" and "i"
-// are not one letter.
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() &&
-         std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-           const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-           return lower(a) == lower(b);
-         });
-}
-
 bool IsUtf16(const char* charset) {
-  return StartsWithIgnoringCase(charset, "UTF-16") || StartsWithIgnoringCase(charset, "UCS-2");
+  return AsciiStartsWithIgnoringCase(charset, "UTF-16") ||
+         AsciiStartsWithIgnoringCase(charset, "UCS-2");
 }
 
 bool IsUtf8(const char* charset) {
   const std::string_view name(charset);
-  return (name.size() == 5 && StartsWithIgnoringCase(name, "UTF-8")) ||
-         (name.size() == 4 && StartsWithIgnoringCase(name, "UTF8"));
+  return (name.size() == 5 && AsciiStartsWithIgnoringCase(name, "UTF-8")) ||
+         (name.size() == 4 && AsciiStartsWithIgnoringCase(name, "UTF8"));
 }
 
 // The length of a well-formed UTF-8 sequence at `in` (1 when it is not well formed), so that a
@@ -105,16 +97,6 @@ std::string ConvertAsciiAware(std::string_view input, const char* from, const ch
   if (IsAscii(input)) return std::string(input);
   std::string output;
   return ConvertCharset(input, from, to, &output) ? output : std::string();
-}
-
-// The same, but false when any character could not be converted exactly.
-bool ConvertExact(std::string_view input, const char* from, const char* to, std::string* output) {
-  if (IsAscii(input)) {
-    output->assign(input);
-    return true;
-  }
-  bool lossy = false;
-  return ConvertCharset(input, from, to, output, &lossy) && !lossy;
 }
 
 }  // namespace
@@ -172,13 +154,5 @@ bool ConvertToUtf16(std::string_view input, const char* from, std::u16string* ou
 std::string GbkToUtf8(std::string_view gbk) { return ConvertAsciiAware(gbk, kGbk, kUtf8); }
 
 std::string Utf8ToGbk(std::string_view utf8) { return ConvertAsciiAware(utf8, kUtf8, kGbk); }
-
-bool GbkToUtf8Exact(std::string_view gbk, std::string* utf8) {
-  return ConvertExact(gbk, kGbk, kUtf8, utf8);
-}
-
-bool Utf8ToGbkExact(std::string_view utf8, std::string* gbk) {
-  return ConvertExact(utf8, kUtf8, kGbk, gbk);
-}
 
 }  // namespace gallery::platform

@@ -27,10 +27,4 @@ namespace gallery::platform {
 // GBK to UTF-8 and back, lossy as above.
 [[nodiscard]] std::string GbkToUtf8(std::string_view gbk);
 [[nodiscard]] std::string Utf8ToGbk(std::string_view utf8);
-
-// The same conversions for names that must not change meaning (file paths): false when any
-// character could not be converted exactly.
-[[nodiscard]] bool GbkToUtf8Exact(std::string_view gbk, std::string* utf8);
-[[nodiscard]] bool Utf8ToGbkExact(std::string_view utf8, std::string* gbk);
-
 }  // namespace gallery::platform

@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "text/ascii_case.h"
+#include "platform/ascii_case.h"
 
 namespace gallery {
 namespace {
@@ -19,7 +19,7 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   for (std::size_t i = 0; i < a.size(); i += CharLength(a, i)) {
     if (CharLength(a, i) == 2) {
       if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
-    } else if (AsciiLower(a[i]) != AsciiLower(b[i])) {
+    } else if (platform::AsciiLower(a[i]) != platform::AsciiLower(b[i])) {
       return false;
     }
   }

@@ -14,12 +14,6 @@ namespace gallery {
 // The bytes up to the first zero byte (all of them when there is none), unconverted.
 [[nodiscard]] Text ToText(const Bytes& bytes);
 
-// The integer text begins with: full-width ASCII forms (A3 A1 … A3 FE, and the full-width space
-// A1 A1) are read as their one-byte forms, then white space, an optional sign and decimal digits
-// are read as strtol would, without a range check: overflow wraps modulo 2^32.
-// ToInteger(" 12ab") is 12; ToInteger("８０") is 80; ToInteger("ab") is 0.
-[[nodiscard]] int ToInteger(const Text& text);
-
 // The bytes of text, without a terminator.
 [[nodiscard]] Bytes ToBytes(const Text& text);
 

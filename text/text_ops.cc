@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "text/ascii_case.h"
+#include "platform/ascii_case.h"
 #include "text/char_scan.h"
 
 namespace gallery {
@@ -47,20 +47,6 @@ int FindText(const Text& text, const Text& sub, std::optional<int> start, bool i
   CharScanner scanner(text.view(), sub.view(), ignoreCase);
   const std::size_t hit = scanner.Next(from);
   return hit == kNpos ? -1 : static_cast<int>(hit) + 1;
-}
-
-int FindTextReverse(const Text& text, const Text& sub, std::optional<int> start, bool ignoreCase) {
-  std::string_view region = text.view();
-  if (start) region = *start <= 1 ? std::string_view() : region.substr(0, *start - 1);
-  if (region.empty()) return -1;
-  if (sub.empty()) return 1;
-  CharScanner scanner(region, sub.view(), ignoreCase);
-  int last = -1;
-  for (std::size_t hit = scanner.Next(0); hit != kNpos;
-       hit = scanner.Next(hit + CharLength(region, hit))) {
-    last = static_cast<int>(hit) + 1;
-  }
-  return last;
 }
 
 Text ReplaceSubtext(const Text& text, const Text& sub, const Text& replacement,
@@ -139,14 +125,6 @@ Text RemoveAllSpaces(const Text& text) {
     const std::size_t len = CharLength(in, at);
     if (!(in[at] == ' ' || IsFullWidthSpace(in, at))) out.append(in.substr(at, len));
     at += len;
-  }
-  return Text(std::move(out));
-}
-
-Text ToLowerCase(const Text& text) {
-  std::string out(text.view());
-  for (std::size_t at = 0; at < out.size(); at += CharLength(out, at)) {
-    out[at] = AsciiLower(out[at]);
   }
   return Text(std::move(out));
 }

@@ -38,11 +38,6 @@ namespace gallery {
 [[nodiscard]] int FindText(const Text& text, const Text& sub, std::optional<int> start = {},
                            bool ignoreCase = false);
 
-// The 1-based position of the last sub lying wholly within the first start - 1 bytes (all of
-// text when start is left out), or -1. FindTextReverse("a.b.c", ".", 4) is 2.
-[[nodiscard]] int FindTextReverse(const Text& text, const Text& sub, std::optional<int> start = {},
-                                  bool ignoreCase = false);
-
 // text with the occurrences of sub found from byte start on replaced, at most count of them (all
 // when count is left out or negative). Occurrences never overlap and inserted text is never
 // searched again: ReplaceSubtext("aaaa", "aa", "a", {}, {}, true) is "aa".
@@ -62,8 +57,6 @@ namespace gallery {
 [[nodiscard]] Text TrimBothEnds(const Text& text);
 // text without any 0x20 or full-width space. RemoveAllSpaces("a b　c") is "abc".
 [[nodiscard]] Text RemoveAllSpaces(const Text& text);
-// text with the single-byte letters A-Z made lower case; two-byte characters stay as they are.
-[[nodiscard]] Text ToLowerCase(const Text& text);
 // 0 when equal, negative when a sorts first, positive when b does, by the first differing
 // unsigned byte; a prefix sorts first. Letter case is folded when caseSensitive is false.
 [[nodiscard]] int CompareText(const Text& a, const Text& b, bool caseSensitive);

@@ -7,11 +7,12 @@
 #include <openssl/ssl.h>
 #include <poll.h>
 #include <signal.h>
-#include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
+
+#include "platform/ascii_case.h"
 
 namespace gallery {
 namespace {
@@ -100,7 +101,7 @@ bool ReadRequest(Channel& channel, std::string& data, RecordedRequest* request) 
       continue;
     }
     request->headers.push_back(line);
-    if (strncasecmp(line.c_str(), "Content-Length:", 15) == 0) {
+    if (platform::AsciiStartsWithIgnoringCase(line, "Content-Length:")) {
       contentLength = std::stoul(line.substr(15));
     }
   }
@@ -129,7 +130,7 @@ void SendAll(Channel& channel, const std::string& data) {
 std::string RecordedRequest::Header(const std::string& name) const {
   for (const std::string& h : headers) {
     if (h.size() > name.size() && h[name.size()] == ':' &&
-        strncasecmp(h.c_str(), name.c_str(), name.size()) == 0) {
+        platform::AsciiStartsWithIgnoringCase(h, name)) {
       const std::size_t value = h.find_first_not_of(' ', name.size() + 1);
       return value == std::string::npos ? "" : h.substr(value);
     }
@@ -141,7 +142,7 @@ int RecordedRequest::CountHeader(const std::string& name) const {
   int count = 0;
   for (const std::string& h : headers) {
     if (h.size() > name.size() && h[name.size()] == ':' &&
-        strncasecmp(h.c_str(), name.c_str(), name.size()) == 0) {
+        platform::AsciiStartsWithIgnoringCase(h, name)) {
       ++count;
     }
   }

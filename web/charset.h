@@ -6,15 +6,6 @@
 
 namespace gallery {
 
-// The UTF-16LE form of text (code page 936 always), followed by one zero unit unless
-// noTerminator is true; empty text gives empty Bytes either way.
-// GbkToWide("ab") is the bytes 61 00 62 00 00 00.
-[[nodiscard]] Bytes GbkToWide(const Text& text, bool noTerminator = false);
-
-// The GBK form of the UTF-16LE units in wide, ending at the first zero unit; an odd last byte is
-// ignored. WideToGbk of 2D 4E 00 00 is "中" (D6 D0).
-[[nodiscard]] Text WideToGbk(const Bytes& wide);
-
 // The page as GBK Text. pageText is pageBytes up to the first zero byte. When the first 1024
 // bytes declare a charset in a <meta> tag ("<meta.+?charset=[^\w]?([-\w]+)", letter case
 // ignored) other than exactly "gbk" or "gb2312", the whole body is converted from the encoding

@@ -3,7 +3,7 @@
 #include <array>
 #include <iterator>
 
-#include "text/char_scan.h"
+#include "platform/ascii_case.h"
 
 namespace gallery {
 namespace {
@@ -345,10 +345,9 @@ std::optional<PageEncoding> LookUpCharsetLabel(std::string_view label) {
   while (!label.empty() && IsAsciiWhitespace(label.front())) label.remove_prefix(1);
   while (!label.empty() && IsAsciiWhitespace(label.back())) label.remove_suffix(1);
   for (const Label& entry : kLabels) {
-    // Folded by hand, not with strncasecmp: that follows the process locale, which the window
-    // sets from the user's, and in a Turkish one "I" is no capital "i", so "ISO-8859-1" would be
-    // an unknown label.
-    if (EqualsIgnoringCase(entry.label, label)) {
+    // Not strncasecmp: that follows the process locale, which the window sets from the user's,
+    // and in a Turkish one "I" is no capital "i", so "ISO-8859-1" would be an unknown label.
+    if (platform::AsciiEqualsIgnoringCase(entry.label, label)) {
       return kEncodings[entry.encoding];
     }
   }

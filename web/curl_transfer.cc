@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "text/char_scan.h"
+#include "platform/ascii_case.h"
 #include "web/curl_loop.h"
 #include "web/curl_share.h"
 #include "web/process_proxy.h"
@@ -21,8 +21,7 @@ bool Set(CURL* easy, CURLoption option, T value) {
 bool HasHeader(const std::vector<std::string>& lines, const char* name) {
   const std::size_t n = std::strlen(name);
   return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
-    // Folded as ASCII, not with strncasecmp, which follows the process locale (Turkish "I").
-    return line.size() > n && EqualsIgnoringCase(std::string_view(line).substr(0, n), name) &&
+    return line.size() > n && platform::AsciiStartsWithIgnoringCase(line, name) &&
            (line[n] == ':' || line[n] == ';');
   });
 }

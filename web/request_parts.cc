@@ -6,8 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "text/ascii_case.h"
-#include "text/char_scan.h"
+#include "platform/ascii_case.h"
 #include "web/curl_url.h"
 
 namespace gallery {
@@ -18,10 +17,10 @@ namespace {
 // above 0x7F can count as a letter.
 bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsAsciiHexDigit(char c) {
-  return IsAsciiDigit(c) || (AsciiLower(c) >= 'a' && AsciiLower(c) <= 'f');
+  return IsAsciiDigit(c) || (platform::AsciiLower(c) >= 'a' && platform::AsciiLower(c) <= 'f');
 }
 bool IsAsciiAlnum(char c) {
-  return IsAsciiDigit(c) || (AsciiLower(c) >= 'a' && AsciiLower(c) <= 'z');
+  return IsAsciiDigit(c) || (platform::AsciiLower(c) >= 'a' && platform::AsciiLower(c) <= 'z');
 }
 
 }  // namespace
@@ -52,13 +51,20 @@ bool Has(CURLU* u, CURLUPart part) {
   return present;
 }
 
-std::string EncodeUnsafe(std::string_view text) {
+bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+bool MayNotStandInUrl(unsigned char c) {
+  return c <= 0x20 || c >= 0x7F || c == '"' || c == '<' || c == '>' || c == '\\' || c == '^' ||
+         c == '`' || c == '{' || c == '|' || c == '}';
+}
+
+// text with every byte `encode` picks written as %XX.
+std::string PercentEncode(std::string_view text, bool (*encode)(unsigned char)) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string out;
   for (char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
-    if (c <= 0x20 || c >= 0x7F || c == '"' || c == '<' || c == '>' || c == '\\' || c == '^' ||
-        c == '`' || c == '{' || c == '|' || c == '}') {
+    if (encode(c)) {
       out += '%';
       out += kHex[c >> 4];
       out += kHex[c & 0xF];
@@ -80,24 +86,29 @@ std::string Trim(std::string_view text) {
 bool SplitUrl(std::string_view url, UrlPieces* pieces, UrlSchemes schemes) {
   CurlUrl u(curl_url());
   const std::string text(url);
+  unsigned flags = CURLU_PATH_AS_IS | CURLU_ALLOW_SPACE;
+  if (schemes == UrlSchemes::kAny) flags |= CURLU_NON_SUPPORT_SCHEME;
+  if (schemes == UrlSchemes::kHttpOrNone) flags |= CURLU_DEFAULT_SCHEME;
   // libcurl reads up to the first zero byte: what follows it must not vanish unseen.
-  const unsigned any = schemes == UrlSchemes::kAny ? CURLU_NON_SUPPORT_SCHEME : 0;
   if (!u || text.find('\0') != std::string::npos ||
-      curl_url_set(u.get(), CURLUPART_URL, text.c_str(),
-                   CURLU_PATH_AS_IS | CURLU_ALLOW_SPACE | any) != CURLUE_OK) {
+      curl_url_set(u.get(), CURLUPART_URL, text.c_str(), flags) != CURLUE_OK) {
     return false;
   }
   UrlPieces out;
   out.scheme = UrlPart(u.get(), CURLUPART_SCHEME);
+  // libcurl's own default scheme is https; an address that names none is read as http here.
+  const bool named = platform::AsciiStartsWithIgnoringCase(text, out.scheme + ":");
+  if (!named && (curl_url_set(u.get(), CURLUPART_SCHEME, "http", 0) != CURLUE_OK)) return false;
+  if (!named) out.scheme = "http";
   const bool http = out.scheme == "http" || out.scheme == "https";
-  if (!http && schemes == UrlSchemes::kHttp) return false;
+  if (!http && schemes != UrlSchemes::kAny) return false;
   out.secure = out.scheme == "https";
   out.userInfo = Has(u.get(), CURLUPART_USER) || Has(u.get(), CURLUPART_PASSWORD);
   out.host = UrlPart(u.get(), CURLUPART_HOST);
   out.port = std::atoi(UrlPart(u.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT).c_str());
   out.namedPort = std::atoi(UrlPart(u.get(), CURLUPART_PORT, CURLU_NO_DEFAULT_PORT).c_str());
   // libcurl reports "/" for a missing path; the services' rule is an empty one.
-  const std::size_t authority = text.find("://") + 3;
+  const std::size_t authority = named ? text.find("://") + 3 : 0;
   const std::size_t end = text.find_first_of("/?#", authority);
   out.path = end != std::string::npos && text[end] == '/' ? UrlPart(u.get(), CURLUPART_PATH) : "";
   if (Has(u.get(), CURLUPART_QUERY))
@@ -109,19 +120,24 @@ bool SplitUrl(std::string_view url, UrlPieces* pieces, UrlSchemes schemes) {
   return true;
 }
 
+std::string EncodeControlBytes(std::string_view text) { return PercentEncode(text, IsControl); }
+
 bool ComposeUrl(bool secure, std::string_view host, int port, std::string_view objectName,
                 std::string* url) {
   objectName = objectName.substr(0, objectName.find('#'));
   if (objectName.empty() || objectName.front() != '/') return false;
   std::string text = secure ? "https://" : "http://";
-  text.append(host).append(":").append(std::to_string(port)).append(EncodeUnsafe(objectName));
+  text.append(host)
+      .append(":")
+      .append(std::to_string(port))
+      .append(PercentEncode(objectName, MayNotStandInUrl));
   // Parsed whole, so that the path keeps its dot segments and the letter case of its escapes.
   CurlUrl u(curl_url());
   if (!u || curl_url_set(u.get(), CURLUPART_URL, text.c_str(), CURLU_PATH_AS_IS) != CURLUE_OK)
     return false;
   // The host must come out as it went in: nothing in it may have started another component.
   const std::string parsedHost = UrlPart(u.get(), CURLUPART_HOST);
-  if (!EqualsIgnoringCase(parsedHost, host)) {
+  if (!platform::AsciiEqualsIgnoringCase(parsedHost, host)) {
     return false;
   }
   *url = UrlPart(u.get(), CURLUPART_URL);

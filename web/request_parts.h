@@ -26,8 +26,10 @@ struct UrlPieces {
   std::string extra;      // "?query" and "#fragment" as present; "" for none
 };
 
-// Which schemes SplitUrl takes: http and https, or any libcurl can parse (a proxy's socks5h).
-enum class UrlSchemes { kHttp, kAny };
+// Which schemes SplitUrl takes: http and https; the same, with an address that names no scheme
+// read as http (the picture fetcher's rule: "pics.example/1.jpg" is "http://pics.example/1.jpg");
+// or any libcurl can parse (a proxy's socks5h).
+enum class UrlSchemes { kHttp, kHttpOrNone, kAny };
 
 // The one URL splitter of the program: the fetchers, the site-root check and the proxy setting
 // all take addresses apart with it. False when url is malformed (a bad port, a zero byte, no
@@ -37,6 +39,11 @@ enum class UrlSchemes { kHttp, kAny };
 // extra "?x=1" and userInfo true.
 [[nodiscard]] bool SplitUrl(std::string_view url, UrlPieces* pieces,
                             UrlSchemes schemes = UrlSchemes::kHttp);
+
+// text with its control bytes (below 0x20, and 0x7F) percent-encoded, as ComposeUrl sends them:
+// for an address that should still be read when a page wrote a line break or a tab into it.
+// EncodeControlBytes("/a\r\nb") is "/a%0D%0Ab".
+[[nodiscard]] std::string EncodeControlBytes(std::string_view text);
 
 // Puts a request address together: scheme, host and port as given, then the path and query of
 // objectName with bytes that may not stand in a URL (controls, space, quotes and the like, and

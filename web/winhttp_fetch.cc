@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "platform/codepage.h"
 #include "platform/free_memory.h"
 #include "platform/gbk_codec.h"
-#include "text/ascii_case.h"
 #include "text/gbk_literal.h"
 #include "text/text_ops.h"
 #include "web/charset.h"
@@ -100,7 +100,7 @@ bool AddHeaderLines(const Text& block, bool cookiesOn, TransferRequest* t) {
     return false;
   std::vector<std::pair<std::string, std::string>> named;  // lower-case name, whole line
   for (std::string& line : lines) {
-    std::string name = AsciiLowerCase(line.substr(0, line.find(':')));
+    std::string name = platform::AsciiLowerCase(line.substr(0, line.find(':')));
     const auto same =
         std::find_if(named.begin(), named.end(), [&](const auto& h) { return h.first == name; });
     if (same != named.end()) {

@@ -1,9 +1,11 @@
 #pragma once
 
 // Fetching a web page as GBK Text: one HTTP(S) request with the page fetcher's default header
-// lines, the body read whole and converted from the charset the page declares. A page takes the
-// way a picture takes (web/wininet_fetch.h), from FetchListPage and FetchAlbumPage, with
-// web/request_parts.cc splitting its address (SplitUrl) and web/charset.cc decoding the body.
+// lines, the body read whole and converted from the charset the page declares. A page's way:
+//   app/album_jobs.cc FetchListPage or FetchAlbumPage asks WinHttpFetch (here);
+//   web/request_parts.cc takes the address apart (SplitUrl) and puts the request together;
+//   web/curl_transfer.cc runs that one request as a CurlTransfer on web/curl_loop.cc's thread;
+//   web/charset.cc decodes the body, which goes back here, then to the caller.
 //
 // Requests speak HTTP/1.1 over http, HTTP/2 where an https server offers it, and an https request
 // never follows a redirect to http (the fetch then fails with 712). Cookies: without `cookies`

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "platform/ascii_case.h"
 #include "text/text_ops.h"
 #include "web/cookies.h"
 #include "web/curl_transfer.h"
@@ -29,8 +31,16 @@ Text AgentFrom(const Text& extraHeaders) {
 
 // url with CR and LF percent-encoded, so that an address taken from a page cannot end the Referer
 // line and start one of its own.
-Text OneLine(const Text& url) {
-  return ReplaceSubtext(ReplaceSubtext(url, "\r", "%0D", {}, {}, true), "\n", "%0A", {}, {}, true);
+std::string OneLine(std::string_view url) {
+  std::string line;
+  for (char c : url) {
+    if (c == '\r' || c == '\n') {
+      line += c == '\r' ? "%0D" : "%0A";
+    } else {
+      line += c;
+    }
+  }
+  return line;
 }
 
 // The caller's header lines completed with every default line whose name they lack.
@@ -40,7 +50,7 @@ Text CompleteHeaders(Text block, const Text& url, const Text& cookies) {
   } else if (FindText(block, "Accept:") == -1) {
     block += "\r\nAccept: */*";
   }
-  if (FindText(block, "Referer:") == -1) block += Text("\r\nReferer: ") + OneLine(url);
+  if (FindText(block, "Referer:") == -1) block += Text("\r\nReferer: " + OneLine(url.view()));
   if (FindText(block, "Accept-Language:") == -1) block += "\r\nAccept-Language: zh-cn";
   if (FindText(block, "Content-Type:") == -1) {
     block += "\r\nContent-Type: application/x-www-form-urlencoded";
@@ -50,18 +60,22 @@ Text CompleteHeaders(Text block, const Text& url, const Text& cookies) {
 }
 
 // What the fetch asks of libcurl for url, all but the header lines and the body; false when the
-// request cannot be set up (UrlHost gives no host name, UrlPort no port): nothing is sent then.
+// request cannot be set up (no http or https address, or no host name): nothing is sent then.
 // The address is put together apart (ComposeUrl), since one it refuses still completes the
 // caller's header lines.
 bool SetUpRequest(const Text& url, const WinInetFetchOptions& o, TransferRequest* t) {
-  // Everything the address rules of url_helpers read out of url first, then the request's pieces.
-  const Text host = UrlHost(url, false);
-  const int port = UrlPort(url);
-  const std::string path = UrlPath(url).str();
-  const bool secure = TextLeft(ToLowerCase(url), 5) == "https";
-  if (!IsValidHostName(host.view()) || port < 0 || port > 65535) return false;
-  t->proxy = FetcherProxy(o.proxy.value_or(Text()).view(), secure);
-  if (!ComposeUrl(secure, host.view(), port != 0 ? port : secure ? 443 : 80, path, &t->url)) {
+  UrlPieces parts;
+  // Control bytes a page wrote into an address go out encoded, as they always have; libcurl's
+  // parser would refuse the address.
+  if (!SplitUrl(EncodeControlBytes(url.view()), &parts, UrlSchemes::kHttpOrNone) ||
+      !IsValidHostName(parts.host)) {
+    return false;
+  }
+  t->proxy = FetcherProxy(o.proxy.value_or(Text()).view(), parts.secure);
+  // The host goes out in lower case, as this fetcher has always sent it; the query goes along.
+  const std::string object = (parts.path.empty() ? "/" : parts.path) + parts.extra;
+  if (!ComposeUrl(parts.secure, platform::AsciiLowerCase(parts.host), parts.port, object,
+                  &t->url)) {
     t->url.clear();
   }
   const int requested = o.method.value_or(0);
@@ -103,11 +117,12 @@ std::string ReadBody(CurlTransfer& transfer, bool* whole) {
 
 Bytes WinInetFetch(const Text& url, const WinInetFetchOptions& o) {
   if (o.bodyWhole) *o.bodyWhole = false;
-  TransferRequest t;
-  if (!SetUpRequest(url, o, &t)) return Bytes();
-
+  // The header lines are completed before the address is read, so that the request is read in
+  // one pass; they reach the caller only when the request could be set up.
   const Text block = CompleteHeaders(o.extraHeaders ? *o.extraHeaders : Text(), url,
                                      o.cookies ? *o.cookies : Text());
+  TransferRequest t;
+  if (!SetUpRequest(url, o, &t)) return Bytes();
   if (o.extraHeaders) *o.extraHeaders = block;
   if (t.verb != "GET") t.body = RequestBody(o);
   t.hasBody = !t.body.empty();

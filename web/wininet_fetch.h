@@ -4,9 +4,9 @@
 // header lines, the body returned exactly as received.
 //
 // A picture's way, from the engine to libcurl and back:
-//   app/album_jobs.cc FetchPicture asks WinInetFetch (here) for the picture's address;
-//   web/url_helpers.cc cuts host, port and path out of it by the fetcher's own rules;
-//   web/request_parts.cc puts a safe request address together and picks the proxy;
+//   app/album_jobs.cc FetchPicture asks WinInetFetch (here), which completes the header lines;
+//   web/request_parts.cc takes the address apart (SplitUrl), puts the request address together
+//   (ComposeUrl) and picks the proxy (FetcherProxy);
 //   web/curl_transfer.cc runs that one request as a CurlTransfer on web/curl_loop.cc's thread,
 //   and hands the body and the header block back here, then to FetchPicture.
 
@@ -39,9 +39,11 @@ struct WinInetFetchOptions {
 // Fetches url and returns the response body exactly as received, whatever the HTTP status; empty
 // Bytes when the request cannot be set up or nothing arrived. Never throws. It blocks the calling
 // thread until the body is whole: call it from a worker, never the window.
-// The request goes to the host and port UrlHost and UrlPort give (port 0: the scheme's), for the
-// path UrlPath gives, over https when url begins with "https" (any letter case), else http. A
-// host that is no host name, or a port beyond 65535, sends nothing and touches no out-parameter.
+// url is taken apart with SplitUrl (web/request_parts.h); one that names no scheme is http. The
+// request goes over its scheme to its host, in lower case, and port, for its path and query (a
+// path of "/" when it has none); control bytes in it are sent percent-encoded. A scheme other
+// than http and https, a host that is no host name, or a bad port (0, or beyond 65535) sends
+// nothing and touches no out-parameter.
 // HTTP/1.1 over http, HTTP/2 where an https server offers it; an https request never follows a
 // redirect to http. Without `cookies` the process's in-memory cookie store is used; with them a
 // Cookie line is an ordinary header line, sent only while redirects stay on the first scheme,

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/codepage.h"
 #include "platform/file_write.h"
+#include "platform/library/codepage.h"
 #include "platform/user_dirs.h"
 
 namespace gallery {

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "tests/fuzz/fuzz_input.h"
+#include "text/library/number_text.h"
+#include "text/library/text_ops.h"
 #include "text/text_ops.h"
 
 namespace {

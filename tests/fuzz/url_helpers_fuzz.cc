@@ -3,6 +3,7 @@
 
 #include "tests/fuzz/fuzz_input.h"
 #include "text/text_ops.h"
+#include "web/library/url_helpers.h"
 #include "web/url_helpers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

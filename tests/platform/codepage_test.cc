@@ -53,13 +53,6 @@ TEST(CodepageTest, UnknownCharsetIsRefused) {
   EXPECT_EQ(out, "unchanged");
 }
 
-TEST(CodepageTest, ExactConversionsRefuseLoss) {
-  std::string out;
-  EXPECT_TRUE(Utf8ToGbkExact("/home/桌面/", &out));
-  EXPECT_FALSE(Utf8ToGbkExact("/home/\xF0\x9F\x98\x80/", &out));
-  EXPECT_FALSE(GbkToUtf8Exact("/a\x81", &out));
-}
-
 TEST(CodepageTest, LargeInputConvertsWhole) {
   std::string big;
   for (int i = 0; i < 20000; ++i) big += "\xD6\xD0x";

@@ -17,18 +17,6 @@ using testing::G;
 
 Text PageText(const Bytes& bytes) { return Text(bytes.view()); }
 
-TEST(WideTest, Conversions) {
-  EXPECT_EQ(GbkToWide("ab"), Bytes(std::string("a\0b\0\0\0", 6)));
-  EXPECT_EQ(GbkToWide("ab", true), Bytes(std::string("a\0b\0", 4)));
-  EXPECT_TRUE(GbkToWide("").empty());
-  EXPECT_TRUE(GbkToWide("", true).empty());
-  EXPECT_EQ(WideToGbk(Bytes(std::string("\x2D\x4E\0\0", 4))), Text("\xD6\xD0"));
-  EXPECT_EQ(WideToGbk(Bytes(std::string("a\0b\0\0\0c\0", 8))), Text("ab"));
-  EXPECT_EQ(WideToGbk(Bytes(std::string("a\0b", 3))), Text("a"));  // odd byte ignored
-  EXPECT_EQ(WideToGbk(Bytes()), Text());
-  EXPECT_EQ(WideToGbk(GbkToWide(G("中文abc"))), G("中文abc"));
-}
-
 TEST(DecodePageTextTest, Table) {
   const std::string utf8Body = "<p>你好，世界</p>";
   struct Case {

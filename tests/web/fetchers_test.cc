@@ -154,7 +154,7 @@ TEST(FetchersTest, PageHeaderRulesUnderATurkishLocale) {
   });
   WinHttpFetch(Text(server.Url("/")), {.extraHeaders = Text("X-IDENT: 1\r\nx-ident: 2")});
   const RecordedRequest sent = server.requests().back();
-  // Looked up by hand: the loopback server's own lookup folds with the locale.
+  // Looked up by hand, to see the line that went out as written, its name's letter case too.
   std::vector<std::string> ident;
   for (const std::string& h : sent.headers) {
     if (h.rfind("X-IDENT", 0) == 0 || h.rfind("x-ident", 0) == 0) ident.push_back(h);

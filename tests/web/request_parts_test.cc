@@ -99,6 +99,30 @@ TEST(RequestPartsTest, SplitUrl) {
       {"bad port", "http://h.example:99999/", UrlSchemes::kHttp, false, {}},
       {"no host", "http://:80/x", UrlSchemes::kHttp, false, {}},
       {"empty", "", UrlSchemes::kHttp, false, {}},
+      {"no scheme where one is needed", "h.example/x", UrlSchemes::kHttp, false, {}},
+      // libcurl's own default would be https; the picture fetcher's rule is http.
+      {"no scheme read as http",
+       "h.example:8080/x?y",
+       UrlSchemes::kHttpOrNone,
+       true,
+       {"http", false, false, "h.example", 8080, 8080, "/x", "?y"}},
+      {"no scheme, host alone",
+       "h.example",
+       UrlSchemes::kHttpOrNone,
+       true,
+       {"http", false, false, "h.example", 80, 0, "", ""}},
+      {"no scheme, a name beginning with https",
+       "httpsfoo.example/x",
+       UrlSchemes::kHttpOrNone,
+       true,
+       {"http", false, false, "httpsfoo.example", 80, 0, "/x", ""}},
+      {"https named where none is needed",
+       "hTTps://h.example/x",
+       UrlSchemes::kHttpOrNone,
+       true,
+       {"https", true, false, "h.example", 443, 0, "/x", ""}},
+      {"ftp where none is needed", "ftp://h.example/x", UrlSchemes::kHttpOrNone, false, {}},
+      {"port 0", "http://h.example:0/x", UrlSchemes::kHttpOrNone, false, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -114,6 +138,12 @@ TEST(RequestPartsTest, SplitUrl) {
     EXPECT_EQ(got.path, c.want.path);
     EXPECT_EQ(got.extra, c.want.extra);
   }
+}
+
+TEST(RequestPartsTest, EncodeControlBytes) {
+  EXPECT_EQ(EncodeControlBytes("/a\r\nb\t\x7F"), "/a%0D%0Ab%09%7F");
+  EXPECT_EQ(EncodeControlBytes(std::string("a\0b", 3)), "a%00b");
+  EXPECT_EQ(EncodeControlBytes("/a b/\xD6\xD0%41"), "/a b/\xD6\xD0%41");  // only controls
 }
 
 TEST(RequestPartsTest, ComposeUrl) {

@@ -161,18 +161,62 @@ TEST(WinInetFetchTest, Redirects) {
   EXPECT_NE(headers.view().find("Location: /pic.jpg\r\n"), std::string_view::npos);
 }
 
-// An address a page supplies can name another scheme; the request still goes over http to the
-// host after its first "http://", and never touches a local file.
+// An address a page supplies can name another scheme: nothing is sent then, and no local file is
+// read. CR and LF in it can start no header line of their own.
 TEST(WinInetFetchTest, PageSuppliedAddressesStayOnHttp) {
   const std::string hostPort = "127.0.0.1:" + std::to_string(Server().port());
-  EXPECT_EQ(WinInetFetch(Text("file:///etc/passwd?u=http://" + hostPort + "/")),
-            Bytes(std::string("root")));
-  EXPECT_EQ(LastRequest().target, "/");
+  const std::size_t before = Server().requests().size();
+  EXPECT_TRUE(WinInetFetch(Text("file:///etc/passwd?u=http://" + hostPort + "/")).empty());
+  EXPECT_EQ(Server().requests().size(), before);
 
   WinInetFetch(Text("http://" + hostPort + "/echo?a\r\nEvil: 1"));
   EXPECT_EQ(LastRequest().CountHeader("Evil"), 0);
   EXPECT_EQ(LastRequest().target, "/echo?a%0D%0AEvil:%201");
   EXPECT_EQ(LastRequest().Header("Referer"), "http://" + hostPort + "/echo?a%0D%0AEvil: 1");
+}
+
+// The request line for an address, with the loopback server as the proxy so that any host can be
+// asked for ("" when nothing may go out). The rows marked "was:" name what the fetcher sent while
+// it read addresses by rules of its own: the first "http://" anywhere started the host, the path
+// was searched for from the first byte (host "h" matched the "h" of "http"), and a scheme was
+// any text beginning "https".
+TEST(WinInetFetchTest, AddressesOnTheWire) {
+  const std::string proxy = "127.0.0.1:" + std::to_string(Server().port());
+  struct Case {
+    const char* name;
+    std::string url;
+    std::string want;
+  } cases[] = {
+      {"no scheme is http", "pics.example/p/1.jpg", "http://pics.example/p/1.jpg"},
+      {"host in lower case, path as written", "HTTP://Pics.Example/A", "http://pics.example/A"},
+      {"port and query", "http://pics.example:8080/p?a=1&b=2",
+       "http://pics.example:8080/p?a=1&b=2"},
+      {"GBK bytes and spaces encoded", "http://pics.example/\xB0\xA1 1.jpg",
+       "http://pics.example/%B0%A1%201.jpg"},
+      {"control bytes encoded", "http://pics.example/a\tb\x7F", "http://pics.example/a%09b%7F"},
+      {"dot segments kept", "http://pics.example/a/../b", "http://pics.example/a/../b"},
+      {"empty port is the default", "http://pics.example:/x", "http://pics.example/x"},
+      {"was: //h/a", "http://h/a", "http://h/a"},
+      {"was: http://b.example/x", "a.example/r?to=http://b.example/x",
+       "http://a.example/r?to=http://b.example/x"},
+      {"was: https to port 443", "httpsfoo.example/x", "http://httpsfoo.example/x"},
+      {"was: nothing sent (IPv6 literal)", "http://[::1]:8080/x", "http://[::1]:8080/x"},
+      {"was: nothing sent (query after the host)", "http://h.example?x=1", "http://h.example/?x=1"},
+      {"was: nothing sent (user name, not sent)", "http://ann@h.example/x", "http://h.example/x"},
+      {"was: http://ftp//h.example/x", "ftp://h.example/x", ""},
+      {"was: port 80", "http://h.example:0/x", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t before = Server().requests().size();
+    WinInetFetch(Text(c.url), {.proxy = Text(proxy)});
+    if (c.want.empty()) {
+      EXPECT_EQ(Server().requests().size(), before);
+    } else {
+      ASSERT_EQ(Server().requests().size(), before + 1);
+      EXPECT_EQ(LastRequest().target, c.want);
+    }
+  }
 }
 
 TEST(WinInetFetchTest, BrokenExchanges) {

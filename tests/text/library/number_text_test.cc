@@ -2,10 +2,37 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/text/gbk.h"
 #include "text/number_text.h"
 
 namespace gallery {
 namespace {
+
+using testing::G;
+
+TEST(ToIntegerTest, Table) {
+  struct Case {
+    const char* name;
+    Text text;
+    int want;
+  } cases[] = {
+      {"plain", "8080", 8080},
+      {"leading space, trailing letters", " 12ab", 12},
+      {"no digits", "ab", 0},
+      {"empty", "", 0},
+      {"full-width digits", G("８０"), 80},
+      {"full-width sign and space", G("　－７"), -7},
+      {"white space kinds", "\t\n\v\f\r 5", 5},
+      {"plus", "+42", 42},
+      {"wraps around", "4294967297", 1},
+      {"wraps negative", "2147483648", -2147483647 - 1},
+      {"sign alone", "-", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ToInteger(c.text), c.want);
+  }
+}
 
 TEST(ToTextDoubleTest, Table) {
   struct Case {
