@@ -107,7 +107,7 @@ bool SplitUrl(std::string_view url, UrlPieces* pieces, UrlSchemes schemes) {
   out.host = UrlPart(u.get(), CURLUPART_HOST);
   out.port = std::atoi(UrlPart(u.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT).c_str());
   out.namedPort = std::atoi(UrlPart(u.get(), CURLUPART_PORT, CURLU_NO_DEFAULT_PORT).c_str());
-  // libcurl reports "/" for a missing path; the services' rule is an empty one.
+  // libcurl reports "/" for a missing path; the fetchers' rule is an empty one.
   const std::size_t authority = named ? text.find("://") + 3 : 0;
   const std::size_t end = text.find_first_of("/?#", authority);
   out.path = end != std::string::npos && text[end] == '/' ? UrlPart(u.get(), CURLUPART_PATH) : "";

@@ -67,7 +67,7 @@ enum class UrlSchemes { kHttp, kHttpOrNone, kAny };
 [[nodiscard]] std::vector<std::string> HostCookieLines(std::string_view url,
                                                        std::string_view cookies);
 
-// The proxy to use for a request out of a proxy list in the services' notation: entries
+// The proxy to use for a request out of a proxy list in Windows' notation: entries
 // separated by ";" or spaces, each "host:port" (every scheme) or "scheme=host:port" (that scheme
 // only). Empty when no entry applies.
 [[nodiscard]] std::string ProxyFor(std::string_view proxyList, bool secure);
