@@ -137,12 +137,9 @@ int CompareText(const Text& a, const Text& b, bool caseSensitive) {
   // character by itself has its letter case folded, never the second byte of a character.
   bool secondByte = false;
   for (std::size_t i = 0; i < common; ++i) {
-    int cx = static_cast<unsigned char>(x[i]);
-    int cy = static_cast<unsigned char>(y[i]);
-    if (!caseSensitive && !secondByte) {
-      if (cx >= 'A' && cx <= 'Z') cx += 0x20;
-      if (cy >= 'A' && cy <= 'Z') cy += 0x20;
-    }
+    const bool fold = !caseSensitive && !secondByte;
+    const int cx = static_cast<unsigned char>(fold ? platform::AsciiLower(x[i]) : x[i]);
+    const int cy = static_cast<unsigned char>(fold ? platform::AsciiLower(y[i]) : y[i]);
     if (cx != cy) return cx - cy;
     secondByte = !secondByte && IsLeadByte(x[i]);
   }

@@ -32,7 +32,7 @@ void InitCurlShare();
 
 // Makes every later transfer trust the certificate authorities in the PEM file at path, in place
 // of the system's bundle file; an empty path goes back to the system's. Tests and benchmarks
-// only, whose servers carry certificates of a test authority; a service's own CA file wins.
+// only, whose servers carry certificates of a test authority; a request's own caFile wins.
 void SetCaFileForTesting(const std::string& path);
 // The file SetCaFileForTesting named, or "".
 [[nodiscard]] std::string CaFileForTesting();

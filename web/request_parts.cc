@@ -107,7 +107,7 @@ bool SplitUrl(std::string_view url, UrlPieces* pieces, UrlSchemes schemes) {
   out.host = UrlPart(u.get(), CURLUPART_HOST);
   out.port = std::atoi(UrlPart(u.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT).c_str());
   out.namedPort = std::atoi(UrlPart(u.get(), CURLUPART_PORT, CURLU_NO_DEFAULT_PORT).c_str());
-  // libcurl reports "/" for a missing path; the services' rule is an empty one.
+  // libcurl reports "/" for a missing path; the fetchers' rule is an empty one.
   const std::size_t authority = named ? text.find("://") + 3 : 0;
   const std::size_t end = text.find_first_of("/?#", authority);
   out.path = end != std::string::npos && text[end] == '/' ? UrlPart(u.get(), CURLUPART_PATH) : "";
@@ -150,11 +150,13 @@ bool IsHeaderLine(std::string_view line) {
 }
 
 std::vector<std::string> HostCookieLines(std::string_view url, std::string_view cookies) {
-  CurlUrl u(curl_url());
-  const std::string text(url);
-  if (!u || curl_url_set(u.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) return {};
-  std::string host = UrlPart(u.get(), CURLUPART_HOST);
-  if (host.size() > 2 && host.front() == '[') host = host.substr(1, host.size() - 2);
+  UrlPieces parts;
+  if (!SplitUrl(url, &parts)) return {};
+  // A cookie line names an IPv6 host without its brackets.
+  const std::string_view bracketed = parts.host;
+  const std::string host(bracketed.size() > 2 && bracketed.front() == '['
+                             ? bracketed.substr(1, bracketed.size() - 2)
+                             : bracketed);
   std::vector<std::string> lines;
   std::size_t start = 0;
   while (start <= cookies.size()) {

@@ -1,6 +1,6 @@
 #pragma once
 
-// Building a libcurl request from the pieces the fetchers hand their services, safely: nothing a
+// Building a libcurl request from the pieces the fetchers hand over, safely: nothing a
 // page or caller supplies may split a header line, smuggle a second URL component in, or pick a
 // protocol other than http and https. URLs are taken apart and put together with libcurl's URL
 // API.
@@ -62,11 +62,12 @@ enum class UrlSchemes { kHttp, kHttpOrNone, kAny };
 // Lines for libcurl's cookie list (CURLOPT_COOKIELIST) that make each "name=value" piece of
 // cookies ("a=1; b=2") a cookie of url's host alone, for every path, for this session: libcurl
 // then sends them to that host, over http or https and on any port, as cookies that host had
-// set, and never to another host. Pieces holding a tab or a control byte are left out.
+// set, and never to another host. Pieces holding a tab or a control byte are left out; url is
+// taken apart with SplitUrl, and an address it refuses gives no lines.
 [[nodiscard]] std::vector<std::string> HostCookieLines(std::string_view url,
                                                        std::string_view cookies);
 
-// The proxy to use for a request out of a proxy list in the services' notation: entries
+// The proxy to use for a request out of a proxy list in Windows' notation: entries
 // separated by ";" or spaces, each "host:port" (every scheme) or "scheme=host:port" (that scheme
 // only). Empty when no entry applies.
 [[nodiscard]] std::string ProxyFor(std::string_view proxyList, bool secure);

@@ -53,7 +53,7 @@ LoopbackServer& Server() {
 
 Text Url(const std::string& path) { return Text(Server().Url(path)); }
 
-// A raw-fetch service with short limits, so the slow cases end quickly.
+// The raw fetcher with short limits, so the slow cases end quickly.
 Bytes QuickRawFetch(const std::string& path) {
   ScopedPictureTimeoutsForTesting quick(
       {std::chrono::milliseconds(500), std::chrono::milliseconds(500)});

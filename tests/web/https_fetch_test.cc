@@ -1,5 +1,5 @@
 // Both fetchers over real TLS on loopback, with a certificate authority the test makes and trusts
-// through the services' CA-file setting.
+// through the fetchers' test CA file (SetCaFileForTesting).
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ const TestCa& Ca() {
   return ca;
 }
 
-// The authority's certificate as a file, for the services' CA-file setting.
+// The authority's certificate as a file, for SetCaFileForTesting.
 const std::string& CaFile() {
   static testing::ScopedTempDir dir;
   static const std::string path = [] {

@@ -204,6 +204,8 @@ TEST(RequestPartsTest, HostCookieLines) {
       {"empty pieces skipped", "http://h/", ";; a ; ", {"h\tFALSE\t/\tFALSE\t0\ta\t"}},
       {"no cookies", "http://h/", "", {}},
       {"not a url", "nonsense", "a=1", {}},
+      {"not http", "ftp://h/", "a=1", {}},
+      {"zero byte before another host", std::string("http://h/\0http://evil/", 22), "a=1", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -177,7 +177,7 @@ TEST(WinHttpFetchTest, BodiesAsTheyCome) {
 
 // Every code this platform can produce; on each but 713 nothing of a response is delivered, the
 // cookies are not merged and a request that could not be set up never reaches the server.
-TEST(WinHttpFetchTest, FailuresOfTheRealService) {
+TEST(WinHttpFetchTest, EveryFailureThisPlatformCanProduce) {
   const int deadPort = testing::DeadPort();
   struct Case {
     const char* name;
