@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/picture_fit.h"
 #include "text/gbk_literal.h"
 #include "text/text_ops.h"
 #include "web/curl_loop.h"
@@ -40,6 +39,14 @@ auto AlbumEngine::Later(Fn fn) {
   return [alive = std::weak_ptr<bool>(alive_), fn = std::move(fn)](auto&&... args) mutable {
     if (const auto live = alive.lock(); live && *live) fn(std::forward<decltype(args)>(args)...);
   };
+}
+
+template <typename Work, typename Done>
+void AlbumEngine::InBackground(Work work, Done done) {
+  (void)pool_.Submit(
+      [work = std::move(work), post = post_, done = Later(std::move(done))]() mutable {
+        post([done, result = work()]() mutable { done(std::move(result)); });
+      });
 }
 
 // Runs fetch on a worker, within the cancel flag's scope, and hands its result to handle on the
@@ -416,46 +423,28 @@ void AlbumEngine::DispatchQueued() {
 }
 
 void AlbumEngine::SaveInBackground(Bytes bytes, std::function<void(SaveOutcome)> done) {
-  auto deliver = [post = post_, done = Later(std::move(done))](SaveOutcome outcome) mutable {
-    post([done, outcome = std::move(outcome)]() mutable { done(std::move(outcome)); });
-  };
-  // Not a fetch job: saving never waits behind the album's downloads.
-  (void)pool_.Submit([bytes = std::move(bytes), deliver = std::move(deliver)]() mutable {
-    deliver(SavePictureBytes(bytes));
-  });
+  InBackground([bytes = std::move(bytes)] { return SavePictureBytes(bytes); }, std::move(done));
 }
 
 void AlbumEngine::SaveAsInBackground(Bytes bytes, std::string path, bool mayReplace,
                                      std::function<void(SaveOutcome)> done) {
-  auto deliver = [post = post_, done = Later(std::move(done))](SaveOutcome outcome) mutable {
-    post([done, outcome = std::move(outcome)]() mutable { done(std::move(outcome)); });
-  };
-  (void)pool_.Submit([bytes = std::move(bytes), path = std::move(path), mayReplace,
-                      deliver = std::move(deliver)]() mutable {
-    deliver(SavePictureAs(bytes, path, mayReplace));
-  });
+  InBackground([bytes = std::move(bytes), path = std::move(path),
+                mayReplace] { return SavePictureAs(bytes, path, mayReplace); },
+               std::move(done));
 }
 
 void AlbumEngine::DecodeInBackground(
     std::shared_ptr<const Bytes> bytes, int fitWidth, int fitHeight,
     std::function<void(std::shared_ptr<const DecodedPicture>)> done) {
-  auto deliver = [post = post_, done = Later(std::move(done))](
-                     std::shared_ptr<const DecodedPicture> picture) mutable {
-    post([done, picture = std::move(picture)]() mutable { done(std::move(picture)); });
-  };
-  // Not a fetch job either: a closer look never waits behind the album's downloads.
-  (void)pool_.Submit(
-      [bytes = std::move(bytes), fitWidth, fitHeight, deliver = std::move(deliver)]() mutable {
-        std::shared_ptr<const DecodedPicture> picture;
+  InBackground(
+      [bytes = std::move(bytes), fitWidth, fitHeight]() -> std::shared_ptr<const DecodedPicture> {
         try {
-          picture = std::make_shared<const DecodedPicture>(FitPicture(
-              DecodePicture(bytes ? bytes->view() : std::string_view(), fitWidth, fitHeight),
-              fitWidth, fitHeight));
+          return DecodeToFit(bytes ? bytes->view() : std::string_view(), fitWidth, fitHeight);
         } catch (...) {  // out of memory: the picture cannot be shown, and that is said
-          picture = std::make_shared<const DecodedPicture>();
+          return std::make_shared<const DecodedPicture>();
         }
-        deliver(std::move(picture));
-      });
+      },
+      std::move(done));
 }
 
 }  // namespace gallery

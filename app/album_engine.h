@@ -129,6 +129,10 @@ class AlbumEngine {
   // fn, made safe to call after the engine is gone: then it does nothing. Workers post it.
   template <typename Fn>
   auto Later(Fn fn);
+  // Runs work on a worker, outside the fetch jobs' queue (it never waits behind downloads), and
+  // hands its result to done on the window thread, unless the engine is gone by then.
+  template <typename Work, typename Done>
+  void InBackground(Work work, Done done);
 
   Controls& controls_;
   EngineSettings settings_;

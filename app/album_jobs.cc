@@ -195,12 +195,19 @@ PictureResult FetchPicture(const Text& url, int fitWidth, int fitHeight,
     return r;
   });
   if (!result.outcome.ok || Cancelled()) return result;
-  DecodeSlots().acquire();
-  auto picture = std::make_shared<DecodedPicture>(
-      FitPicture(DecodePicture(result.bytes->view(), fitWidth, fitHeight), fitWidth, fitHeight));
-  DecodeSlots().release();
-  result.picture = std::move(picture);
+  result.picture = DecodeToFit(result.bytes->view(), fitWidth, fitHeight);
   return result;
+}
+
+std::shared_ptr<const DecodedPicture> DecodeToFit(std::string_view bytes, int fitWidth,
+                                                  int fitHeight) {
+  DecodeSlots().acquire();
+  // The slot goes back however the decode ends, an allocation failure included.
+  struct Release {
+    ~Release() { DecodeSlots().release(); }
+  } release;
+  return std::make_shared<const DecodedPicture>(
+      FitPicture(DecodePicture(bytes, fitWidth, fitHeight), fitWidth, fitHeight));
 }
 
 }  // namespace gallery

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "app/page_extraction.h"
@@ -70,5 +71,12 @@ struct PictureResult {
                                              const RetryPolicy& policy);
 [[nodiscard]] PictureResult FetchPicture(const Text& url, int fitWidth, int fitHeight,
                                          const RetryPolicy& policy);
+
+// Decodes bytes and fits them into fitWidth × fitHeight (0 for both: full size), taking one of
+// the few decode slots meanwhile; an empty picture when the bytes are none the program can show.
+// The last step of FetchPicture, and what a closer look asks for.
+// DecodeToFit(jpegBytes, 184, 144) is the picture at most 184 × 144.
+[[nodiscard]] std::shared_ptr<const DecodedPicture> DecodeToFit(std::string_view bytes,
+                                                                int fitWidth, int fitHeight);
 
 }  // namespace gallery

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPointer>
 
+#include "app/picture_box.h"
 #include "app/picture_image.h"
 
 namespace gallery {
@@ -27,10 +28,6 @@ bool IsLookKey(int key) {
     default:
       return false;
   }
-}
-
-QString BoxName(int box) {
-  return QString::fromUtf8("图片 %1/%2").arg(box - kFirstBox + 1).arg(kBoxCount);
 }
 
 }  // namespace

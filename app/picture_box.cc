@@ -19,6 +19,10 @@ bool IsFocusStepKey(int key) {
 
 }  // namespace
 
+QString BoxName(int number) {
+  return QString::fromUtf8("图片 %1/%2").arg(number - kFirstBox + 1).arg(kBoxCount);
+}
+
 PictureBox::PictureBox(int number, QWidget* parent) : QWidget(parent), number_(number) {
   // Before the box says anything: an active screen reader asks for its interface at once.
   InstallWindowAccessibility();
@@ -64,9 +68,7 @@ QRect PictureBox::PictureArea() const {
 
 // What a screen reader says of the box: its number, what it shows, and what a press does.
 void PictureBox::UpdateDescription() {
-  const QString number =
-      QString::fromUtf8("图片 %1/%2").arg(number_ - kFirstBox + 1).arg(kBoxCount);
-  setAccessibleName(number);
+  setAccessibleName(BoxName(number_));
   switch (content_.state) {
     case BoxState::kEmpty:
       setAccessibleDescription(QString::fromUtf8("空。这一格没有图片, 单击不保存任何文件"));

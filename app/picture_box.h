@@ -9,6 +9,9 @@ class QPainter;
 
 namespace gallery {
 
+// What the window calls box `number` (2 … 18) wherever it names it: BoxName(4) is "图片 3/17".
+[[nodiscard]] QString BoxName(int number);
+
 // One picture box. It shows what the album logic gave it: a picture fitted into its area with the
 // aspect ratio kept, a loading mark, a failure mark (the reason in its tool tip), or nothing for
 // a box the album has no picture for. It keeps the exact bytes of its picture for saving.
