@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <optional>
 
-#include "app/album_engine.h"
-#include "app/display_check.h"
-#include "app/gallery_window.h"
-#include "app/startup.h"
+#include "app/engine/album_engine.h"
+#include "app/startup/display_check.h"
+#include "app/window/gallery_window.h"
+#include "app/startup/startup.h"
 #include "web/curl_global.h"
 #include "web/curl_share.h"
 

@@ -26,10 +26,10 @@
 #include <string>
 #include <vector>
 
-#include "app/album_engine.h"
-#include "app/headless_controls.h"
-#include "app/picture_decoder.h"
-#include "app/post_queue.h"
+#include "app/engine/album_engine.h"
+#include "tools/headless_controls.h"
+#include "app/pictures/picture_decoder.h"
+#include "tools/post_queue.h"
 #include "bench/bare_curl.h"
 #include "bench/bench_site.h"
 #include "bench/big_jpeg.h"

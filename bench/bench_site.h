@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/site.h"
+#include "app/engine/site.h"
 #include "platform/thread_priority.h"
 #include "tools/loopback_server.h"
 #include "tools/test_ca.h"

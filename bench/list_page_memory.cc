@@ -18,10 +18,10 @@
 #include <string>
 #include <thread>
 
-#include "app/album_engine.h"
-#include "app/headless_controls.h"
-#include "app/post_queue.h"
-#include "app/site.h"
+#include "app/engine/album_engine.h"
+#include "tools/headless_controls.h"
+#include "tools/post_queue.h"
+#include "app/engine/site.h"
 #include "text/gbk_literal.h"
 #include "tools/loopback_server.h"
 #include "web/curl_global.h"

@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/saving.h"
+#include "app/engine/saving.h"
 #include "platform/file_write.h"
 
 namespace gallery::bench {

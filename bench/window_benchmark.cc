@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "app/album_engine.h"
-#include "app/gallery_window.h"
+#include "app/engine/album_engine.h"
+#include "app/window/gallery_window.h"
 #include "bench/bench_site.h"
 #include "bench/big_jpeg.h"
 #include "tools/demo_pictures.h"

@@ -1,8 +1,8 @@
 // Any page as an album page and as a list page: the pictures and ids the album logic takes out.
 #include <cstdint>
 
-#include "app/controls.h"
-#include "app/page_extraction.h"
+#include "app/engine/controls.h"
+#include "app/engine/page_extraction.h"
 #include "tests/fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/picture_decoder.h"
+#include "app/pictures/picture_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -1,0 +1,91 @@
+#pragma once
+
+// The albums the program keeps in memory: the one on screen, the one fetched ahead, and those
+// seen lately, each with what its page listed and what its pictures brought (the bytes as
+// received and the picture decoded for its box). Nothing is written to disk. Window thread only.
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <vector>
+
+#include "app/engine/controls.h"
+#include "app/engine/page_extraction.h"
+#include "text/text.h"
+
+namespace gallery {
+
+// The bound of the store: albums beyond either limit go, the least recently shown first, except
+// the album on screen and the one fetched ahead.
+inline constexpr std::size_t kKeptAlbums = 16;
+inline constexpr std::size_t kKeptBytes = 128u << 20;
+
+// One picture box's share of an album. kEmpty here means "not fetched".
+struct StoredBox {
+  BoxState state = BoxState::kEmpty;
+  std::shared_ptr<const Bytes> bytes;
+  std::shared_ptr<const DecodedPicture> picture;
+  Text why;
+};
+
+struct StoredAlbum {
+  enum class Page { kNone, kLoading, kReady, kFailed };
+
+  Text id;
+  Page page = Page::kNone;
+  Text pageWhy;
+  std::vector<BoxPicture> skipping;  // the pictures when foreign sources are skipped
+  std::vector<BoxPicture> stopping;  // the pictures when the first foreign source ends them
+  std::array<StoredBox, kLastBox + 1> boxes;
+  // The jobs working for this album carry its epoch; a result with another one is dropped.
+  std::uint64_t epoch = 0;
+  // Raised when the album's running jobs are no longer wanted.
+  std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
+
+  // The pictures shown for the album, by the rule of the caller.
+  [[nodiscard]] const std::vector<BoxPicture>& Wanted(bool stopAtForeign) const {
+    return stopAtForeign ? stopping : skipping;
+  }
+  // Whether every wanted picture has arrived or failed; false while the page is not ready.
+  [[nodiscard]] bool Settled(bool stopAtForeign) const;
+  // Whether every wanted picture has arrived.
+  [[nodiscard]] bool Whole(bool stopAtForeign) const;
+  // Whether some job still works for it.
+  [[nodiscard]] bool Loading() const;
+  // Memory held by its pictures: bytes and decoded pixels.
+  [[nodiscard]] std::size_t HeldBytes() const;
+};
+
+class AlbumStore {
+ public:
+  AlbumStore(std::size_t maxAlbums = kKeptAlbums, std::size_t maxBytes = kKeptBytes)
+      : maxAlbums_(maxAlbums), maxBytes_(maxBytes) {}
+
+  // The album of that id, or null.
+  [[nodiscard]] StoredAlbum* Find(const Text& id);
+  [[nodiscard]] const StoredAlbum* Find(const Text& id) const;
+  // The album of that id, made when missing, and marked as the most recently used.
+  StoredAlbum& Obtain(const Text& id);
+  // Forgets an album; its running jobs are cancelled.
+  void Forget(const Text& id);
+  // Stops an album's running jobs: their results will be dropped, and what they were fetching
+  // counts as not fetched again.
+  void StopLoading(StoredAlbum& album);
+  // Forgets albums, least recently used first, while the store is over its bound, keeping the
+  // albums named in keep.
+  void Trim(const std::vector<Text>& keep);
+
+  [[nodiscard]] std::size_t AlbumCount() const { return albums_.size(); }
+  [[nodiscard]] std::size_t HeldBytes() const;
+
+ private:
+  std::size_t maxAlbums_;
+  std::size_t maxBytes_;
+  std::uint64_t nextEpoch_ = 1;
+  std::list<StoredAlbum> albums_;  // most recently used first
+};
+
+}  // namespace gallery

@@ -1,0 +1,189 @@
+#include "app/startup/command_line.h"
+
+#include <QCommandLineParser>
+#include <QStringList>
+#include <string_view>
+
+#include "app/startup/message_quote.h"
+
+namespace gallery {
+namespace {
+
+std::string ToUtf8(const QString& s) { return s.toUtf8().toStdString(); }
+
+// How a Qt option takes its value: none, the next argument, or also "-style=fusion".
+enum class QtValue { kNone, kNext, kNextOrEquals };
+
+struct QtOption {
+  std::string_view name;
+  QtValue value;
+};
+
+// The standard options QApplication reads on Linux, with one dash or two, as Qt does (-display
+// and -geometry only on X11; elsewhere Qt leaves them unread).
+constexpr QtOption kQtOptions[] = {
+    {"style", QtValue::kNextOrEquals},   {"stylesheet", QtValue::kNextOrEquals},
+    {"platform", QtValue::kNext},        {"platformpluginpath", QtValue::kNext},
+    {"platformtheme", QtValue::kNext},   {"plugin", QtValue::kNext},
+    {"qwindowgeometry", QtValue::kNext}, {"qwindowicon", QtValue::kNext},
+    {"qwindowtitle", QtValue::kNext},    {"session", QtValue::kNext},
+    {"display", QtValue::kNext},         {"geometry", QtValue::kNext},
+    {"reverse", QtValue::kNone},         {"widgetcount", QtValue::kNone},
+};
+
+const QtOption* FindQtOption(std::string_view name) {
+  for (const QtOption& option : kQtOptions) {
+    if (option.name == name) return &option;
+  }
+  return nullptr;
+}
+
+void NoteValue(std::string_view name, const std::string& value, QtOptions& qt) {
+  if (name == "platform") qt.platform = value;
+  if (name == "display") qt.display = value;
+}
+
+// Moves Qt's options (and their values) from `arguments` to `qt`; "" or why they are refused.
+// Only option names of the table above are ever quoted, so nothing typed reaches the message.
+std::string TakeQtOptions(std::vector<std::string>& arguments, QtOptions& qt) {
+  std::vector<std::string> rest(arguments.begin(), arguments.begin() + (arguments.empty() ? 0 : 1));
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    const std::string& arg = arguments[i];
+    if (arg == "--") {  // nothing after it is an option
+      rest.insert(rest.end(), arguments.begin() + i, arguments.end());
+      break;
+    }
+    const std::size_t dashes = arg.rfind("--", 0) == 0 ? 2 : arg.rfind('-', 0) == 0 ? 1 : 0;
+    const std::string_view body = std::string_view(arg).substr(dashes);
+    const std::size_t equals = body.find('=');
+    const QtOption* option = dashes > 0 ? FindQtOption(body.substr(0, equals)) : nullptr;
+    if (option == nullptr) {
+      rest.push_back(arg);
+      continue;
+    }
+    const std::string shown = arg.substr(0, dashes + option->name.size());
+    if (equals != std::string_view::npos) {
+      if (option->value == QtValue::kNone) return "Unexpected value after '" + shown + "'";
+      if (option->value == QtValue::kNext)
+        return "'" + shown + "' takes its value as the next argument: " + shown + " VALUE";
+      NoteValue(option->name, std::string(body.substr(equals + 1)), qt);
+      qt.arguments.push_back(arg);
+    } else if (option->value == QtValue::kNone) {
+      qt.arguments.push_back(arg);
+    } else if (i + 1 == arguments.size()) {
+      return "Missing value after '" + shown + "'";
+    } else {
+      NoteValue(option->name, arguments[i + 1], qt);
+      qt.arguments.push_back(arg);
+      qt.arguments.push_back(arguments[++i]);
+    }
+  }
+  arguments = std::move(rest);
+  return "";
+}
+
+QString HelpText(const QCommandLineParser& parser) {
+  // Without an application object the parser cannot know the program's name for its usage line.
+  QString text = parser.helpText();
+  text.replace(QStringLiteral("<executable_name>"), QStringLiteral("gallery-browser"));
+  return text +
+         QStringLiteral(
+             "\nQt's standard options are passed on to Qt: -style NAME, -stylesheet FILE,\n"
+             "-platform NAME, -platformtheme NAME, -platformpluginpath PATH, -plugin NAME,\n"
+             "-reverse, -display DISPLAY, -geometry GEOMETRY, -qwindowgeometry GEOMETRY,\n"
+             "-qwindowtitle TITLE, -qwindowicon FILE, -session ID, -widgetcount.\n"
+             "\nThe configuration file is $XDG_CONFIG_HOME/gallery-browser/gallery-browser.conf\n"
+             "(~/.config/gallery-browser/gallery-browser.conf when XDG_CONFIG_HOME is unset),\n"
+             "one \"key = value\" a line, \"#\" starting a comment line:\n"
+             "  site-root = https://gallery.example\n"
+             "  picture-root = https://pics.gallery.example/\n"
+             "  proxy = http://proxy.example:3128   (or none; without it, the variables\n"
+             "                                       http_proxy, https_proxy, no_proxy)\n"
+             "  prefetch = yes                      (or no; yes fetches the next album ahead)\n"
+             "  connections-per-host = 6            (1 to 8 connections to one server)\n"
+             "The command line wins over the file, the file over the built-in roots.\n"
+             "\nStarted without a terminal (from a menu), a refusal is also shown in a window;\n"
+             "GALLERY_BROWSER_NO_DIALOG=1 in the environment keeps it on stderr only.\n");
+}
+
+// Why the parser refused the arguments. Unknown option names are the user's text; the parser's
+// other messages quote only the options defined below.
+std::string Refusal(const QCommandLineParser& parser) {
+  const QStringList unknown = parser.unknownOptionNames();
+  if (!unknown.isEmpty())
+    return "Unknown option '" + EscapeForMessage(ToUtf8(unknown.first())) + "'";
+  QString why = parser.errorText();
+  if (why.endsWith(QLatin1Char('.'))) why.chop(1);
+  return ToUtf8(why);
+}
+
+// The program's own options, defined once for parsing and for the help text.
+struct ProgramOptions {
+  QCommandLineOption siteRoot{QStringLiteral("site-root"),
+                              QStringLiteral("Scheme and host of the gallery site (built-in: %1).")
+                                  .arg(QStringLiteral(GALLERY_SITE_ROOT)),
+                              QStringLiteral("URL")};
+  QCommandLineOption pictureRoot{
+      QStringLiteral("picture-root"),
+      QStringLiteral("Scheme and host of its picture server (built-in: %1).")
+          .arg(QStringLiteral(GALLERY_PICTURE_ROOT)),
+      QStringLiteral("URL")};
+  QCommandLineOption proxy{
+      QStringLiteral("proxy"),
+      QStringLiteral("The proxy for every request (http://, https://, socks5:// …), or none for "
+                     "none; without it, the http_proxy, https_proxy and no_proxy variables."),
+      QStringLiteral("URL|none")};
+  // Not addHelpOption(): it also offers --help-all, whose list of Qt's options is Qt's own; the
+  // ones this program passes on are listed in the help text instead.
+  QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
+                          QStringLiteral("Shows this help.")};
+  QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
+                             QStringLiteral("Shows the version.")};
+
+  void AddTo(QCommandLineParser& parser) const {
+    parser.addOptions({siteRoot, pictureRoot, proxy, help, version});
+  }
+};
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+  CommandLine line;
+  std::vector<std::string> rest = arguments;
+  if (std::string why = TakeQtOptions(rest, line.qt); !why.empty()) {
+    line.action = CommandLine::Action::kRefuse;
+    line.text = why + " (see --help)";
+    return line;
+  }
+  QCommandLineParser parser;
+  // "-style" is one option named "style", not five one-letter ones.
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  parser.setApplicationDescription(QStringLiteral(
+      "Browses the albums of a picture-gallery site; a click on a picture saves it to the "
+      "desktop folder."));
+  const ProgramOptions options;
+  options.AddTo(parser);
+  QStringList list;
+  for (const std::string& a : rest) list << QString::fromLocal8Bit(a.c_str());
+  if (!parser.parse(list)) {
+    line.action = CommandLine::Action::kRefuse;
+    line.text = Refusal(parser) + " (see --help)";
+  } else if (parser.isSet(options.help)) {
+    line.action = CommandLine::Action::kHelp;
+    line.text = ToUtf8(HelpText(parser));
+  } else if (parser.isSet(options.version)) {
+    line.action = CommandLine::Action::kVersion;
+    line.text = "gallery-browser " GALLERY_VERSION "\n";
+  } else if (!parser.positionalArguments().isEmpty()) {
+    line.action = CommandLine::Action::kRefuse;
+    line.text = "unexpected argument " +
+                QuoteForMessage(ToUtf8(parser.positionalArguments().first())) + " (see --help)";
+  }
+  if (parser.isSet(options.siteRoot)) line.flags.siteRoot = ToUtf8(parser.value(options.siteRoot));
+  if (parser.isSet(options.pictureRoot))
+    line.flags.pictureRoot = ToUtf8(parser.value(options.pictureRoot));
+  if (parser.isSet(options.proxy)) line.proxy = ToUtf8(parser.value(options.proxy));
+  return line;
+}
+
+}  // namespace gallery

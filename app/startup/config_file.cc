@@ -1,0 +1,122 @@
+#include "app/startup/config_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "app/startup/message_quote.h"
+
+namespace gallery {
+namespace {
+
+std::string_view Trim(std::string_view s) {
+  const std::size_t first = s.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
+struct Key {
+  std::string_view name;
+  std::optional<ConfigValue> ConfigFile::*slot;
+};
+
+constexpr Key kKeys[] = {
+    {"site-root", &ConfigFile::siteRoot},
+    {"picture-root", &ConfigFile::pictureRoot},
+    {"proxy", &ConfigFile::proxy},
+    {"prefetch", &ConfigFile::prefetch},
+    {"connections-per-host", &ConfigFile::connectionsPerHost},
+};
+
+// One "key = value" line into `file`; false with `error` set when the line is not one.
+bool ParseLine(std::string_view line, int number, ConfigRead& read) {
+  const std::string where = read.file.path + ":" + std::to_string(number) + ": ";
+  const std::size_t equals = line.find('=');
+  const std::string_view key = Trim(line.substr(0, equals));
+  if (equals == std::string_view::npos || key.empty()) {
+    read.error = where + "expected \"key = value\" (known keys: " + KnownConfigKeys() + ")";
+    return false;
+  }
+  std::optional<ConfigValue>* slot = nullptr;
+  for (const Key& known : kKeys) {
+    if (known.name == key) slot = &(read.file.*known.slot);
+  }
+  if (slot == nullptr) {
+    read.error =
+        where + "unknown key " + QuoteForMessage(key) + " (known keys: " + KnownConfigKeys() + ")";
+    return false;
+  }
+  if (slot->has_value()) {
+    read.error =
+        where + std::string(key) + " is already set on line " + std::to_string((*slot)->line);
+    return false;
+  }
+  *slot = ConfigValue{std::string(Trim(line.substr(equals + 1))), number};
+  return true;
+}
+
+// fopen() handles are closed with fclose().
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+}  // namespace
+
+std::string KnownConfigKeys() {
+  std::string list;
+  for (const Key& key : kKeys) list += (list.empty() ? "" : ", ") + std::string(key.name);
+  return list;
+}
+
+std::string ConfigFilePath(const char* xdgConfigHome, const char* home) {
+  std::string folder;
+  if (xdgConfigHome != nullptr && xdgConfigHome[0] == '/') {
+    folder = xdgConfigHome;
+  } else if (home != nullptr && home[0] == '/') {
+    folder = std::string(home) + "/.config";
+  } else {
+    return "";
+  }
+  return folder + "/gallery-browser/gallery-browser.conf";
+}
+
+ConfigRead ParseConfigText(std::string_view text, const std::string& path) {
+  ConfigRead read;
+  read.file.path = path;
+  int number = 0;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::string_view content = Trim(line);
+    if (content.empty() || content.front() == '#') continue;
+    if (!ParseLine(content, number, read)) return read;
+  }
+  return read;
+}
+
+ConfigRead ReadConfigFile(const std::string& path) {
+  ConfigRead read;
+  read.file.path = path;
+  if (path.empty()) return read;
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  if (!file && (errno == ENOENT || errno == ENOTDIR)) return read;
+  std::string text;
+  char buffer[4096];
+  std::size_t n = 0;
+  while (file && (n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) text.append(buffer, n);
+  if (!file || std::ferror(file.get())) {
+    read.error = "cannot read " + path + ": " + std::strerror(errno);
+    return read;
+  }
+  if (text.find('\0') != std::string::npos) {
+    read.error = path + ": not a text file";
+    return read;
+  }
+  return ParseConfigText(text, path);
+}
+
+}  // namespace gallery

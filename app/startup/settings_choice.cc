@@ -1,0 +1,62 @@
+#include "app/startup/settings_choice.h"
+
+#include "app/startup/message_quote.h"
+
+namespace gallery {
+namespace {
+
+// "PATH:LINE: key \"value\" " for a message about a value from the file.
+std::string InFile(const ConfigFile& file, const ConfigValue& value, const char* key) {
+  return file.path + ":" + std::to_string(value.line) + ": " + key + " " +
+         QuoteForMessage(value.value) + " ";
+}
+
+// 1 … kMaxConnectionsPerHost from decimal digits, or nullopt.
+std::optional<int> ConnectionCount(const std::string& text) {
+  if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  const int n = std::stoi(text);
+  if (n < 1 || n > kMaxConnectionsPerHost) return std::nullopt;
+  return n;
+}
+
+}  // namespace
+
+ProxyChoice ChooseProxy(const std::optional<std::string>& flag, const ConfigFile& file) {
+  ProxyChoice choice;
+  if (file.proxy) {
+    ProxyCheck check = CheckProxySetting(file.proxy->value);
+    if (!check.error.empty()) return {{}, InFile(file, *file.proxy, "proxy") + check.error};
+    choice.proxy = std::move(check.proxy);
+  }
+  if (flag) {
+    ProxyCheck check = CheckProxySetting(*flag);
+    if (!check.error.empty()) return {{}, "--proxy " + QuoteForMessage(*flag) + " " + check.error};
+    choice.proxy = std::move(check.proxy);
+  }
+  return choice;
+}
+
+AlbumFetchChoice ChooseAlbumFetch(const ConfigFile& file) {
+  AlbumFetchChoice choice;
+  if (file.prefetch) {
+    const std::string& value = file.prefetch->value;
+    if (value != "yes" && value != "no") {
+      choice.error = InFile(file, *file.prefetch, "prefetch") + "must be yes or no";
+      return choice;
+    }
+    choice.prefetch = value == "yes";
+  }
+  if (file.connectionsPerHost) {
+    const std::optional<int> n = ConnectionCount(file.connectionsPerHost->value);
+    if (!n) {
+      choice.error = InFile(file, *file.connectionsPerHost, "connections-per-host") +
+                     "must be a whole number from 1 to " + std::to_string(kMaxConnectionsPerHost);
+      return choice;
+    }
+    choice.connectionsPerHost = *n;
+  }
+  return choice;
+}
+
+}  // namespace gallery

@@ -1,0 +1,86 @@
+#include "app/startup/startup.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/startup/command_line.h"
+#include "app/startup/config_file.h"
+#include "app/startup/display_check.h"
+#include "app/startup/message_quote.h"
+#include "app/startup/refusal_window.h"
+#include "app/startup/site_choice.h"
+
+namespace gallery {
+namespace {
+
+// The display Qt will use: its -platform and -display options win over the environment.
+DisplayEnv DisplayFor(const QtOptions& qt) {
+  DisplayEnv env = ProcessDisplayEnv();
+  if (qt.platform) env.platformOption = *qt.platform;
+  if (qt.display) env.display = *qt.display;
+  return env;
+}
+
+int Refuse(const std::string& why, const QtOptions& qt) {
+  const std::string line = SafeMessageLine(why);
+  std::fprintf(stderr, "gallery-browser: %s\n", line.c_str());
+  const char* suppress = std::getenv(kNoRefusalWindowVariable);
+  const DisplayEnv display = DisplayFor(qt);
+  RefusalWindowConditions conditions;
+  conditions.stderrIsTerminal = isatty(STDERR_FILENO) == 1;
+  conditions.suppressed = suppress != nullptr && suppress[0] != '\0';
+  conditions.platform =
+      display.platformOption.empty() ? display.qpaPlatform : display.platformOption;
+  // Probing for a display is left out when nothing else would let the window show.
+  conditions.displayAvailable = !conditions.stderrIsTerminal && !conditions.suppressed &&
+                                DisplayAvailable(display, RealDisplayProbes());
+  if (ShouldShowRefusalWindow(conditions)) ShowRefusalWindow(line, qt.arguments);
+  return kExitBadUsage;
+}
+
+// The configuration file and the command line's values, checked; "" or why they are refused.
+std::string ChooseSettings(const CommandLine& line, StartSettings& settings, ProcessProxy& proxy) {
+  const ConfigRead config =
+      ReadConfigFile(ConfigFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")));
+  if (!config.error.empty()) return config.error;
+  const SiteChoice site = ChooseSite(line.flags, config.file, BuildTimeSite());
+  if (!site.error.empty()) return site.error;
+  const ProxyChoice proxyChoice = ChooseProxy(line.proxy, config.file);
+  if (!proxyChoice.error.empty()) return proxyChoice.error;
+  const AlbumFetchChoice fetch = ChooseAlbumFetch(config.file);
+  if (!fetch.error.empty()) return fetch.error;
+  settings = StartSettings{site.site, fetch.prefetch, fetch.connectionsPerHost};
+  proxy = proxyChoice.proxy;
+  return "";
+}
+
+}  // namespace
+
+std::optional<int> PrepareStart(int argc, char** argv, StartSettings& settings) {
+  const CommandLine line = ParseCommandLine(std::vector<std::string>(argv, argv + argc));
+  switch (line.action) {
+    case CommandLine::Action::kHelp:
+    case CommandLine::Action::kVersion:
+      std::fputs(line.text.c_str(), stdout);
+      return 0;
+    case CommandLine::Action::kRefuse:
+      return Refuse(line.text, line.qt);
+    case CommandLine::Action::kRun:
+      break;
+  }
+  StartSettings chosen;
+  ProcessProxy proxy;
+  if (const std::string why = ChooseSettings(line, chosen, proxy); !why.empty()) {
+    return Refuse(why, line.qt);
+  }
+  if (!PrepareDisplay(DisplayFor(line.qt))) return kExitNoDisplay;
+  SetProcessProxy(proxy);
+  settings = chosen;
+  return std::nullopt;
+}
+
+}  // namespace gallery

@@ -1,0 +1,282 @@
+#include "app/window/gallery_window.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QTimer>
+#include <QWindow>
+#include <utility>
+
+#include "app/engine/album_engine.h"
+#include "app/window/picture_box.h"
+#include "app/window/qt_text.h"
+#include "app/engine/saving.h"
+#include "app/window/window_layout.h"
+#include "app/window/window_accessibility.h"
+
+namespace gallery {
+namespace {
+
+constexpr int kMessageMilliseconds = 4000;
+const char kLabelText[] = "单击图片下载";
+const char kCaption[] = "个性头像浏览";
+
+// What the label says after a save, in two short lines that fit its 96 × 40 pixels.
+QString SaveMessage(const SaveOutcome& outcome, const QString& path, bool toDesktop) {
+  switch (outcome.kind) {
+    case SaveOutcome::Kind::kSaved:
+      return QString::fromUtf8(toDesktop ? "已存到桌面\n" : "已保存\n") +
+             QFileInfo(path).fileName();
+    case SaveOutcome::Kind::kNothingToSave:
+      return QString::fromUtf8("未能保存:\n没有图片");
+    case SaveOutcome::Kind::kNoFolder:
+      return QString::fromUtf8("未能保存:\n无法使用桌面");
+    case SaveOutcome::Kind::kWriteFailed:
+      return QString::fromUtf8(toDesktop ? "未能保存:\n无法写入桌面" : "未能保存:\n无法写入");
+    case SaveOutcome::Kind::kNoFreeName:
+      return QString::fromUtf8("未能保存:\n编号已全部用完");
+    case SaveOutcome::Kind::kExists:
+      return QString::fromUtf8("未能保存:\n文件已存在");
+  }
+  return QString();
+}
+
+double ScreenPixelRatio() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->devicePixelRatio() : 1.0;
+}
+
+// The free area of the screen the window opens on: the screen less its panels and docks.
+QRect AvailableArea() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect(QPoint(0, 0), kDesignWindowSize);
+}
+
+}  // namespace
+
+GalleryWindow::GalleryWindow() : pixelRatio_(ScreenPixelRatio()) {
+  InstallWindowAccessibility();
+  setObjectName(QString::fromUtf8("窗口"));
+  titleSet_ = QString::fromUtf8(kCaption);
+  setWindowTitle(titleSet_);
+  BuildControls();
+  SetUpPictureActions();
+  DescribeControls(*this);
+  // The design's size where the screen has room for it; resizable and maximisable from there.
+  const QRect available = AvailableArea();
+  setMinimumSize(MinimumWindowSize(available));
+  setGeometry(OpeningGeometry(available));
+  ApplyLayout();
+}
+
+QSize GalleryWindow::PictureFitPixels() const {
+  return LargestBoxPixels(AvailableArea(), pixelRatio_);
+}
+
+// Every control follows the window's size, keeping the design's proportions; so does the text.
+void GalleryWindow::ApplyLayout() {
+  const WindowLayout layout = LayOutWindow(size());
+  for (int box = kFirstBox; box <= kLastBox; ++box) {
+    boxes_[box]->setGeometry(layout.boxes[box]);
+    boxes_[box]->SetScale(layout.scale);
+  }
+  combo_->setGeometry(layout.combo);
+  previous_->setGeometry(layout.previous);
+  next_->setGeometry(layout.next);
+  label_->setGeometry(layout.label);
+  status_->setGeometry(layout.status);
+  QFont font = QApplication::font(this);
+  font.setPointSizeF(font.pointSizeF() * layout.scale);
+  setFont(font);
+}
+
+void GalleryWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  ApplyLayout();
+}
+
+void GalleryWindow::BuildControls() {
+  for (int box = kFirstBox; box <= kLastBox; ++box) {
+    auto* picture = new PictureBox(box, this);
+    connect(picture, &PictureBox::Pressed, this, [this](int number) { SaveAndTell(number); });
+    boxes_[box] = picture;
+  }
+  combo_ = new QComboBox(this);
+  combo_->setObjectName(QString::fromUtf8("组合框1"));
+  combo_->setAccessibleName(QString::fromUtf8("相册"));
+  combo_->setEditable(false);
+  BuildButtons();
+
+  label_ = new QLabel(QString::fromUtf8(kLabelText), this);
+  label_->setObjectName(QString::fromUtf8("标签1"));
+  labelRestore_ = new QTimer(this);
+  labelRestore_->setSingleShot(true);
+  connect(labelRestore_, &QTimer::timeout, this, [this] {
+    label_->setText(QString::fromUtf8(kLabelText));
+    label_->setToolTip(QString());
+  });
+
+  status_ = new QLabel(this);
+  status_->setObjectName(QString::fromUtf8("标签2"));
+  status_->setWordWrap(true);
+}
+
+void GalleryWindow::BuildButtons() {
+  previous_ = new QPushButton(QString::fromUtf8("上一页"), this);
+  previous_->setObjectName(QString::fromUtf8("按钮1"));
+  next_ = new QPushButton(QString::fromUtf8("下一页"), this);
+  next_->setObjectName(QString::fromUtf8("按钮2"));
+  // Left and Right step like the two buttons, while the button is enabled, at once (a button's
+  // own shortcut would animate its press for a tenth of a second first). Being window
+  // shortcuts, they leave the combo box the keys it uses (Up, Down, Page Up/Down, Home, End,
+  // typing) and an open drop-down list all of its keys.
+  for (const auto& [key, button] : {std::pair{Qt::Key_Left, previous_}, {Qt::Key_Right, next_}}) {
+    auto* shortcut = new QShortcut(QKeySequence(key), this);
+    connect(shortcut, &QShortcut::activated, button, [button = button] {
+      if (button->isEnabled()) button->click();
+    });
+  }
+  // Ctrl+Q closes the window like the window manager's close button does.
+  auto* quit = new QShortcut(QKeySequence::Quit, this);
+  connect(quit, &QShortcut::activated, this, &QWidget::close);
+}
+
+void GalleryWindow::Attach(AlbumEngine& engine) {
+  engine_ = &engine;
+  connect(previous_, &QPushButton::clicked, this, [this] { engine_->PreviousAlbum(); });
+  connect(next_, &QPushButton::clicked, this, [this] { engine_->NextAlbum(); });
+  connect(combo_, &QComboBox::activated, this, [this](int index) { engine_->ChooseAlbum(index); });
+  auto* reload = new QShortcut(QKeySequence(Qt::Key_F5), this);
+  connect(reload, &QShortcut::activated, this, [this] { engine_->ReloadAlbum(); });
+}
+
+void GalleryWindow::Post(std::function<void()> fn) {
+  QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
+}
+
+// The bytes the box shows at the moment of the press are saved, whatever arrives meanwhile.
+void GalleryWindow::SaveAndTell(int box) {
+  const Bytes bytes = boxes_[box]->bytes();
+  const std::string picture = PictureKey(boxes_[box]->content());
+  if (!engine_) {  // a window on its own saves here
+    TellSaved(SavePictureBytes(bytes), picture, true);
+    return;
+  }
+  engine_->SaveInBackground(
+      bytes, [this, picture](SaveOutcome outcome) { TellSaved(outcome, picture, true); });
+}
+
+// A saved picture's message links to its folder, and the picture's menu can open that folder
+// from now on.
+void GalleryWindow::TellSaved(const SaveOutcome& outcome, const std::string& picture,
+                              bool toDesktop) {
+  // The path as the file system has it: a folder name need not be GBK, nor even UTF-8.
+  const QString path = QFile::decodeName(QByteArray::fromStdString(outcome.path));
+  QString folder;
+  if (outcome.kind == SaveOutcome::Kind::kSaved) {
+    folder = QFileInfo(path).absolutePath();
+    savedFolders_[picture] = folder;
+  }
+  ShowLabelMessage(SaveMessage(outcome, path, toDesktop), path, folder);
+}
+
+// The label's place shows the message for a few seconds, then the invitation again; the full
+// path, when there is one, is in its tool tip. No dialog, and the layout stays as it is. A
+// message about a saved picture is a link that opens its folder; it stays while the pointer is
+// over it. The label's accessible name is the message, so screen readers hear of it.
+void GalleryWindow::ShowLabelMessage(const QString& message, const QString& detail,
+                                     const QString& folder) {
+  labelFolder_ = folder;
+  if (folder.isEmpty()) {
+    label_->setText(message);
+  } else {
+    label_->setText(
+        QStringLiteral("<a href=\"folder\">%1</a>")
+            .arg(message.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))));
+  }
+  label_->setToolTip(detail);
+  if (!labelHeld_) labelRestore_->start(kMessageMilliseconds);
+  label_->setAccessibleName(message);
+  QAccessibleEvent announce(label_, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&announce);
+}
+
+// While the pointer is over the label its message stays; it goes a while after the pointer left.
+bool GalleryWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == label_ && event->type() == QEvent::Enter) {
+    labelHeld_ = true;
+    labelRestore_->stop();
+  } else if (watched == label_ && event->type() == QEvent::Leave) {
+    labelHeld_ = false;
+    if (label_->text() != QString::fromUtf8(kLabelText)) labelRestore_->start(kMessageMilliseconds);
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+bool GalleryWindow::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate && engine_) engine_->HandleWindowActivated();
+  return QWidget::event(event);
+}
+
+void GalleryWindow::closeEvent(QCloseEvent* event) {
+  QWidget::closeEvent(event);
+  if (closeAction_) closeAction_();
+}
+
+void GalleryWindow::SetButtonDisabled(Button button, bool disabled) {
+  (button == Button::kPrevious ? previous_ : next_)->setDisabled(disabled);
+}
+
+int GalleryWindow::GetCurrentItem() { return combo_->currentIndex(); }
+
+void GalleryWindow::SetCurrentItem(int index) {
+  combo_->setCurrentIndex(index < -1 ? -1 : std::min(index, combo_->count() - 1));
+}
+
+// Each item keeps its exact Text in its data: the shown UTF-16 text cannot hold bytes that are
+// not GBK, and GetComboText must give back exactly what AddComboItem was given.
+Text GalleryWindow::GetComboText() {
+  const QByteArray bytes = combo_->currentData().toByteArray();
+  return Text(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+void GalleryWindow::AddComboItem(const Text& text) {
+  // QComboBox selects the first item added to an empty box; the selection must not change.
+  const int before = combo_->currentIndex();
+  combo_->addItem(FromGbk(text),
+                  QByteArray(text.view().data(), static_cast<qsizetype>(text.size())));
+  combo_->setCurrentIndex(before);
+}
+
+void GalleryWindow::SetPicture(int box, const BoxContent& content) {
+  if (box < kFirstBox || box > kLastBox) return;
+  boxes_[box]->SetContent(content, pixelRatio_);
+}
+
+Bytes GalleryWindow::GetPicture(int box) {
+  if (box < kFirstBox || box > kLastBox) return Bytes();
+  return boxes_[box]->bytes();
+}
+
+// The title carries the status too: a task bar shows how far the album has loaded, and it names
+// the album on screen ("个性头像浏览 - 相册 1001") once every picture is in. A title someone else
+// gave the window (Qt's -qwindowtitle option) stays as it is.
+void GalleryWindow::SetStatus(const Text& message) {
+  const QString text = FromGbk(message);
+  status_->setText(text);
+  // Qt gives its option's title to the native window, not to this widget.
+  if ((windowHandle() ? windowHandle()->title() : windowTitle()) != titleSet_) return;
+  const QString caption = QString::fromUtf8(kCaption);
+  titleSet_ = text.isEmpty() ? caption : caption + QString::fromUtf8(" - ") + text;
+  setWindowTitle(titleSet_);
+}
+
+}  // namespace gallery

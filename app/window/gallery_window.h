@@ -1,0 +1,124 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/engine/controls.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTimer;
+
+namespace gallery {
+
+class AlbumEngine;
+class CloserLook;
+class PictureBox;
+struct SaveOutcome;
+
+// The program's one window: seventeen picture boxes, the album drop-down 组合框1, the buttons
+// 按钮1 "上一页" and 按钮2 "下一页", the label 标签1 and a status line 标签2. It only renders and
+// forwards input: the album logic runs in the AlbumEngine attached to it, through the Controls
+// operations it implements, all on the window thread. Nothing here waits for the network or the
+// disk: a press on a picture hands the picture's bytes to a worker to save, and the label tells
+// for a few seconds where the picture went or why it could not be saved.
+class GalleryWindow : public QWidget, public Controls {
+  Q_OBJECT
+
+ public:
+  GalleryWindow();
+
+  // Wires buttons, keys, the drop-down and activation to engine; call once, before show().
+  void Attach(AlbumEngine& engine);
+  // Runs fn on the window thread soon, in order. Safe from any thread: the engine's workers hand
+  // their results in through it.
+  void Post(std::function<void()> fn);
+  // The device pixel ratio pictures are decoded for.
+  [[nodiscard]] double PixelRatio() const { return pixelRatio_; }
+  // The size pictures are best decoded to, in device pixels: a picture box's as large as the
+  // screen lets the window grow, so a grown window shows them as sharp as at first.
+  [[nodiscard]] QSize PictureFitPixels() const;
+
+  // What closing the window does besides closing it; the program ends the process there.
+  void SetCloseAction(std::function<void()> action) { closeAction_ = std::move(action); }
+
+  // Opens a folder (a local path) in the desktop's file manager; by default through
+  // QDesktopServices. Tests put a stand-in here.
+  using FolderOpener = std::function<void(const QString& folder)>;
+  void SetFolderOpener(FolderOpener opener) { openFolder_ = std::move(opener); }
+  // Asks where "另存为…" saves, suggesting a path; the path chosen, or empty when the user
+  // cancelled. By default a QFileDialog, which asks before an existing file is replaced.
+  using SavePathAsker = std::function<QString(const QString& suggested)>;
+  void SetSavePathAsker(SavePathAsker asker) { askSavePath_ = std::move(asker); }
+
+  void SetButtonDisabled(Button button, bool disabled) override;
+  int GetCurrentItem() override;
+  void SetCurrentItem(int index) override;
+  Text GetComboText() override;
+  void AddComboItem(const Text& text) override;
+  void SetPicture(int box, const BoxContent& content) override;
+  Bytes GetPicture(int box) override;
+  void SetStatus(const Text& message) override;
+
+ protected:
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void BuildControls();
+  void BuildButtons();
+  void ApplyLayout();
+  void SaveAndTell(int box);
+  void TellSaved(const SaveOutcome& outcome, const std::string& picture, bool toDesktop);
+  void ShowLabelMessage(const QString& message, const QString& detail,
+                        const QString& folder = QString());
+
+  // The picture boxes' menu, closer look and keys (app/picture_actions.cc).
+  void SetUpPictureActions();
+  void OpenLook(int box);
+  void LookClosed(int box);
+  void ShowPictureMenu(int box, QPoint globalPos);
+  void SaveAs(int box);
+  void CopyPicture(int box);
+  void CopyAddress(int box);
+  void OpenFolder(const QString& folder);
+  void StepFocus(int box, int key);
+  void MakeTabStop(int box);
+  void Decode(std::shared_ptr<const Bytes> bytes, int width, int height,
+              std::function<void(std::shared_ptr<const DecodedPicture>)> done);
+  [[nodiscard]] QString SuggestedSavePath(int box) const;
+  [[nodiscard]] static std::string PictureKey(const BoxContent& content);
+
+  AlbumEngine* engine_ = nullptr;
+  std::array<PictureBox*, kLastBox + 1> boxes_{};
+  QComboBox* combo_ = nullptr;
+  QPushButton* previous_ = nullptr;
+  QPushButton* next_ = nullptr;
+  QLabel* label_ = nullptr;
+  QLabel* status_ = nullptr;
+  QTimer* labelRestore_ = nullptr;
+  QString titleSet_;  // the title this window gave itself last
+  const double pixelRatio_;
+  std::function<void()> closeAction_;
+
+  CloserLook* look_ = nullptr;
+  QPointer<QWidget> focusBeforeLook_;  // where the focus goes back to when the look closes
+  FolderOpener openFolder_;
+  SavePathAsker askSavePath_;
+  // The folder each picture was saved to in this session, by its address (or, without one, its
+  // bytes' identity).
+  std::map<std::string, QString> savedFolders_;
+  QString labelFolder_;       // the folder the label's message links to
+  bool labelHeld_ = false;    // the pointer is over the label: its message stays
+  QString lastSaveAsFolder_;  // where "另存为…" suggests saving next
+};
+
+}  // namespace gallery

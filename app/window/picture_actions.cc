@@ -1,0 +1,208 @@
+// What the window does with one picture besides a press: its menu, the closer look, "另存为…",
+// copying, opening the folder it went to, and the keys that move between the boxes.
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+
+#include "app/engine/album_engine.h"
+#include "app/window/box_keyboard.h"
+#include "app/window/closer_look.h"
+#include "app/window/gallery_window.h"
+#include "app/window/picture_box.h"
+#include "app/pictures/picture_fit.h"
+#include "app/window/picture_image.h"
+#include "app/window/picture_menu.h"
+#include "app/window/qt_text.h"
+#include "app/engine/saving.h"
+
+namespace gallery {
+namespace {
+
+// The name "另存为…" suggests: album, box as the window numbers it (1 … 17), and the extension
+// the bytes call for, e.g. "1004-03.png". Characters a file name cannot hold become "_".
+QString SuggestedName(const QString& album, int box, const Bytes& bytes) {
+  QString name = album.isEmpty() ? QStringLiteral("picture") : album;
+  name.replace(QLatin1Char('/'), QLatin1Char('_'));
+  if (name.startsWith(QLatin1Char('.'))) name.prepend(QLatin1Char('_'));
+  return name + QStringLiteral("-%1").arg(box - kFirstBox + 1, 2, 10, QLatin1Char('0')) +
+         QString::fromLatin1(PictureExtension(bytes));
+}
+
+QString DefaultSavePath(QWidget* parent, const QString& suggested) {
+  return QFileDialog::getSaveFileName(parent, QString::fromUtf8("另存为"), suggested,
+                                      QString::fromUtf8("图片 (*.jpg *.png *.gif);;所有文件 (*)"));
+}
+
+}  // namespace
+
+void GalleryWindow::SetUpPictureActions() {
+  openFolder_ = [](const QString& folder) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+  };
+  askSavePath_ = [this](const QString& suggested) { return DefaultSavePath(this, suggested); };
+  look_ = new CloserLook(
+      this, [this](int box) { return boxes_[box]->content(); },
+      [this](auto bytes, int width, int height, auto done) {
+        Decode(std::move(bytes), width, height, std::move(done));
+      });
+  connect(look_, &CloserLook::Closed, this, [this](int box) { LookClosed(box); });
+  for (int box = kFirstBox; box <= kLastBox; ++box) {
+    PictureBox* picture = boxes_[box];
+    connect(picture, &PictureBox::LookRequested, this, [this](int n) { OpenLook(n); });
+    connect(picture, &PictureBox::MenuRequested, this,
+            [this](int n, QPoint at) { ShowPictureMenu(n, at); });
+    connect(picture, &PictureBox::FocusStepRequested, this,
+            [this](int n, int key) { StepFocus(n, key); });
+    connect(picture, &PictureBox::FocusEntered, this, [this](int n) { MakeTabStop(n); });
+  }
+  // The grid comes last in the Tab order, so that at start the drop-down has the focus and Left
+  // and Right step albums, as they always did.
+  QWidget::setTabOrder(next_, boxes_[kFirstBox]);
+  for (int box = kFirstBox; box < kLastBox; ++box)
+    QWidget::setTabOrder(boxes_[box], boxes_[box + 1]);
+  MakeTabStop(kFirstBox);
+  labelRestore_->setObjectName(QStringLiteral("labelRestore"));
+  label_->installEventFilter(this);
+  connect(label_, &QLabel::linkActivated, this, [this] { OpenFolder(labelFolder_); });
+  connect(labelRestore_, &QTimer::timeout, this, [this] {
+    labelFolder_.clear();
+    label_->setAccessibleName(QString());
+  });
+}
+
+// ---- The closer look ----
+
+void GalleryWindow::OpenLook(int box) {
+  if (look_->isVisible()) return;
+  focusBeforeLook_ = QApplication::focusWidget();
+  look_->Open(box);
+}
+
+// The focus goes back where it was; when it was on a picture, to the picture looked at last.
+void GalleryWindow::LookClosed(int box) {
+  if (qobject_cast<PictureBox*>(focusBeforeLook_.data())) {
+    MakeTabStop(box);
+    boxes_[box]->setFocus(Qt::OtherFocusReason);
+  } else if (focusBeforeLook_) {
+    focusBeforeLook_->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+// On the engine's workers; a window on its own (no engine) decodes here.
+void GalleryWindow::Decode(std::shared_ptr<const Bytes> bytes, int width, int height,
+                           std::function<void(std::shared_ptr<const DecodedPicture>)> done) {
+  if (engine_) {
+    engine_->DecodeInBackground(std::move(bytes), width, height, std::move(done));
+    return;
+  }
+  done(std::make_shared<const DecodedPicture>(FitPicture(
+      DecodePicture(bytes ? bytes->view() : std::string_view(), width, height), width, height)));
+}
+
+// ---- The menu ----
+
+std::string GalleryWindow::PictureKey(const BoxContent& content) {
+  if (!content.url.empty()) return content.url.str();
+  return "bytes:" + std::to_string(reinterpret_cast<std::uintptr_t>(content.bytes.get()));
+}
+
+void GalleryWindow::ShowPictureMenu(int box, QPoint globalPos) {
+  const BoxContent& content = boxes_[box]->content();
+  const bool hasPicture = content.state == BoxState::kPicture && content.bytes;
+  const auto saved = savedFolders_.find(PictureKey(content));
+  const QString folder = saved == savedFolders_.end() ? QString() : saved->second;
+  PictureMenuActions actions;
+  actions.look = [this, box] { OpenLook(box); };
+  actions.save = [this, box] { SaveAndTell(box); };
+  actions.saveAs = [this, box] { SaveAs(box); };
+  actions.copyPicture = [this, box] { CopyPicture(box); };
+  actions.copyAddress = [this, box] { CopyAddress(box); };
+  actions.openFolder = [this, folder] { OpenFolder(folder); };
+  OpenPictureMenu(this, globalPos, hasPicture, !folder.isEmpty(), std::move(actions));
+}
+
+QString GalleryWindow::SuggestedSavePath(int box) const {
+  QString folder = lastSaveAsFolder_;
+  if (folder.isEmpty()) {
+    folder = QFile::decodeName(QByteArray::fromStdString(DesktopFolder()));
+    if (!QFileInfo(folder).isDir()) folder = QDir::homePath();
+  }
+  const QString album =
+      engine_ && engine_->ShownAlbum() ? FromGbk(*engine_->ShownAlbum()) : QString();
+  return QDir(folder).filePath(SuggestedName(album, box, boxes_[box]->bytes()));
+}
+
+// The bytes and name are taken when the entry is chosen; the file is written on a worker. A file
+// that exists by the time the dialog answers was confirmed by its question about replacing it;
+// one that appears only after that is never replaced.
+void GalleryWindow::SaveAs(int box) {
+  const Bytes bytes = boxes_[box]->bytes();
+  if (bytes.empty()) return;
+  const std::string picture = PictureKey(boxes_[box]->content());
+  const QString path = askSavePath_(SuggestedSavePath(box));
+  if (path.isEmpty()) return;
+  lastSaveAsFolder_ = QFileInfo(path).absolutePath();
+  const std::string file = QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString();
+  const bool mayReplace = QFileInfo::exists(path);
+  auto done = [this, picture](SaveOutcome outcome) { TellSaved(outcome, picture, false); };
+  if (!engine_) {
+    done(SavePictureAs(bytes, file, mayReplace));
+    return;
+  }
+  engine_->SaveAsInBackground(bytes, file, mayReplace, std::move(done));
+}
+
+// The picture as decoded at full size, off this thread.
+void GalleryWindow::CopyPicture(int box) {
+  const std::shared_ptr<const Bytes> bytes = boxes_[box]->content().bytes;
+  if (!bytes) return;
+  Decode(bytes, 0, 0, [this](std::shared_ptr<const DecodedPicture> picture) {
+    const QImage image = PictureImage(picture, 1.0);
+    if (image.isNull()) {
+      ShowLabelMessage(QString::fromUtf8("未能复制:\n无法显示"), QString());
+      return;
+    }
+    QGuiApplication::clipboard()->setImage(image);
+    ShowLabelMessage(QString::fromUtf8("已复制图片"), QString());
+  });
+}
+
+void GalleryWindow::CopyAddress(int box) {
+  const BoxContent& content = boxes_[box]->content();
+  if (content.url.empty()) return;
+  QGuiApplication::clipboard()->setText(FromGbk(content.url));
+  ShowLabelMessage(QString::fromUtf8("已复制图片地址"), FromGbk(content.url));
+}
+
+void GalleryWindow::OpenFolder(const QString& folder) {
+  if (!folder.isEmpty() && openFolder_) openFolder_(folder);
+}
+
+// ---- Keys between the boxes ----
+
+void GalleryWindow::StepFocus(int box, int key) {
+  const int to = NeighbourBox(box, key);
+  if (to == box) return;
+  MakeTabStop(to);
+  boxes_[to]->setFocus(Qt::OtherFocusReason);
+}
+
+// One tab stop leads into the grid: the box that had the focus last (the first box at start).
+// Boxes never take the focus on a click, so after a click Left and Right still step albums.
+void GalleryWindow::MakeTabStop(int box) {
+  for (int n = kFirstBox; n <= kLastBox; ++n) {
+    boxes_[n]->setFocusPolicy(n == box ? Qt::TabFocus : Qt::NoFocus);
+  }
+}
+
+}  // namespace gallery

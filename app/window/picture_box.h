@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+#include "app/engine/controls.h"
+
+class QPainter;
+
+namespace gallery {
+
+// What the window calls box `number` (2 … 18) wherever it names it: BoxName(4) is "图片 3/17".
+[[nodiscard]] QString BoxName(int number);
+
+// One picture box. It shows what the album logic gave it: a picture fitted into its area with the
+// aspect ratio kept, a loading mark, a failure mark (the reason in its tool tip), or nothing for
+// a box the album has no picture for. It keeps the exact bytes of its picture for saving.
+//
+// It takes the keyboard focus (drawn as a frame in the palette's highlight colour): the arrow
+// keys ask to move the focus to a neighbour (and, taken before any window shortcut, never step
+// albums), Enter and Space ask for a closer look, Ctrl+S saves like a press, and the Menu key or
+// Shift+F10 open the picture's menu like a right-click. A middle click asks for a closer look.
+class PictureBox : public QWidget {
+  Q_OBJECT
+
+ public:
+  PictureBox(int number, QWidget* parent);
+
+  [[nodiscard]] int number() const { return number_; }
+  [[nodiscard]] const BoxContent& content() const { return content_; }
+  // The bytes of the picture shown; empty when none is.
+  [[nodiscard]] Bytes bytes() const;
+  // Takes the content; the image wraps the decoded pixels without copying them.
+  void SetContent(const BoxContent& content, double pixelRatio);
+  // How much the window is scaled from its design size: a picture smaller than the box grows
+  // with it, so the album looks the same at any window size. SetScale(1.5) in a window 1.5 times
+  // the design's size.
+  void SetScale(double scale);
+
+ signals:
+  void Pressed(int number);
+  void LookRequested(int number);
+  // globalPos: where the menu goes, on the screen.
+  void MenuRequested(int number, QPoint globalPos);
+  // An arrow key (or Home, End) while the box has the focus.
+  void FocusStepRequested(int number, int key);
+  void FocusEntered(int number);
+
+ protected:
+  bool event(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  // The second press of a double-click is not a second save.
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+ private:
+  void UpdateDescription();
+  [[nodiscard]] QRect PictureArea() const;
+  void PaintContent(QPainter& painter);
+
+  int number_;
+  BoxContent content_;
+  QImage image_;
+  // image_ smoothly scaled to the size it was last painted at, in device pixels: made again only
+  // when that size changes.
+  QImage shown_;
+  double scale_ = 1;
+};
+
+}  // namespace gallery

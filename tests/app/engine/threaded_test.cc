@@ -1,0 +1,102 @@
+// Where threads meet: many workers sharing the transfer loop, cancelling transfers from another
+// thread, the engine navigating while its workers deliver, and the engine going away in the
+// middle of downloads. These run under ThreadSanitizer too (the tsan preset).
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "tests/app/engine/engine_fixture.h"
+#include "tools/loopback_server.h"
+#include "web/curl_loop.h"
+#include "web/wininet_fetch.h"
+
+namespace gallery {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::TestSite;
+
+TEST(TransferLoopTest, ManyThreadsFetchAtOnce) {
+  LoopbackServer server([](const RecordedRequest& r) {
+    std::this_thread::sleep_for(50ms);
+    return MakeReply("200 OK", {}, "body of " + r.target);
+  });
+  std::vector<std::thread> threads;
+  std::atomic<int> right{0};
+  for (int t = 0; t < 16; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 4; ++i) {
+        std::string path = "/t";  // built in steps: GCC 12 warns wrongly on a + chain here
+        path += std::to_string(t * 10 + i);
+        right += WinInetFetch(Text(server.Url(path))) == Bytes("body of " + path);
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(right, 64);
+}
+
+// A transfer the server never answers ends as soon as another thread raises its cancel flag.
+TEST(TransferLoopTest, CancelFromAnotherThread) {
+  LoopbackServer server([](const RecordedRequest&) { return Reply{"", 30000}; });
+  std::atomic<bool> cancel{false};
+  std::atomic<bool> returned{false};
+  std::thread worker([&] {
+    const TransferCancelScope scope(&cancel);
+    bool whole = true;
+    EXPECT_TRUE(WinInetFetch(Text(server.Url("/never")), {.bodyWhole = &whole}).empty());
+    EXPECT_FALSE(whole);
+    returned = true;
+  });
+  std::this_thread::sleep_for(100ms);
+  EXPECT_FALSE(returned);
+  cancel = true;
+  WakeTransfers();
+  worker.join();  // without the cancel this would take the server's 30 s
+  EXPECT_TRUE(returned);
+}
+
+class ThreadedTest : public testing::EngineFixture {};
+
+// Steps in every direction while the workers deliver; it ends on the album chosen last, whole.
+TEST_F(ThreadedTest, NavigatingWhileWorkersDeliver) {
+  PutSite(8);
+  Start(Settings(true));
+  ASSERT_TRUE(RunUntil([&] { return ShowsAlbum("100"); }));
+  site_.SetPictureDelay(20);
+  for (int round = 0; round < 3; ++round) {
+    engine_->NextAlbum();
+    queue_.RunUntil([] { return false; }, 30ms);
+    engine_->NextAlbum();
+    engine_->PreviousAlbum();
+    queue_.RunUntil([] { return false; }, 10ms);
+    engine_->ChooseAlbum(6);
+    engine_->ReloadAlbum();
+  }
+  ASSERT_TRUE(RunUntil([&] { return ShowsAlbum("106"); }));
+}
+
+// The engine goes while the server holds every picture request: every transfer ends, the
+// workers return, and results already handed back do nothing when they run afterwards.
+TEST_F(ThreadedTest, EngineGoesInTheMiddleOfDownloads) {
+  site_.Put(testing::kFirstList, TestSite::ListPage({"100"}));
+  site_.PutAlbum("100", 18);
+  for (int n = 2; n <= 18; ++n) {
+    site_.FailNext("/pics/100-" + std::to_string(n) + ".jpg", {Reply{"", 30000}});
+  }
+  Start(Settings());
+  // List page, album page, and a picture on each of the six connections.
+  ASSERT_TRUE(RunUntil([&] { return site_.RequestCount() == 8; }));
+  const auto before = std::chrono::steady_clock::now();
+  engine_.reset();
+  // Generous: the server would hold the transfers for 30 s.
+  EXPECT_LT(std::chrono::steady_clock::now() - before, 10s);
+  queue_.RunPending();
+}
+
+}  // namespace
+}  // namespace gallery

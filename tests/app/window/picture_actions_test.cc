@@ -1,0 +1,420 @@
+// What the window does with a picture besides a press, on Qt's offscreen platform: the closer
+// look, the picture's menu, the label's link, the keys between the boxes, and what assistive
+// technology is told.
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QClipboard>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <map>
+#include <optional>
+
+#include "app/engine/album_engine.h"
+#include "app/window/box_keyboard.h"
+#include "app/window/closer_look.h"
+#include "app/window/gallery_window.h"
+#include "app/window/picture_box.h"
+#include "tests/app/pictures/picture_fixtures.h"
+#include "tests/app/engine/test_site.h"
+#include "tests/app/window/window_test_support.h"
+#include "tests/scoped_temp_dir.h"
+
+namespace gallery {
+namespace {
+
+using testing::PictureContent;
+using testing::WaitUntil;
+
+TEST(NeighbourBoxTest, ArrowsFollowTheGridOfFiveColumns) {
+  struct Case {
+    int box;
+    int key;
+    int want;
+  } cases[] = {
+      {2, Qt::Key_Left, 2},    {2, Qt::Key_Right, 3},  {6, Qt::Key_Right, 7},
+      {7, Qt::Key_Left, 6},    {2, Qt::Key_Up, 2},     {2, Qt::Key_Down, 7},
+      {12, Qt::Key_Down, 17},  {14, Qt::Key_Down, 14},  // the last row has two boxes
+      {18, Qt::Key_Right, 18}, {18, Qt::Key_Up, 13},   {9, Qt::Key_Home, 2},
+      {9, Qt::Key_End, 18},    {9, Qt::Key_A, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.box << " key " << c.key);
+    EXPECT_EQ(NeighbourBox(c.box, c.key), c.want);
+  }
+}
+
+// The closer look alone, with decodes that answer when the test says: a late answer for a
+// picture no longer shown is dropped.
+TEST(CloserLookTest, StepsOverBoxesWithoutPicturesAndDropsLateDecodes) {
+  testing::EnsureOffscreenApplication();
+  std::map<int, BoxContent> boxes = {
+      {3, PictureContent(testing::EncodePng(40, 20))},
+      {4, {BoxState::kFailed, nullptr, nullptr, Text("x"), {}}},
+      {5, {BoxState::kLoading, nullptr, nullptr, {}, {}}},
+      {7, PictureContent("not a picture")},
+  };
+  struct Request {
+    std::shared_ptr<const Bytes> bytes;
+    std::function<void(std::shared_ptr<const DecodedPicture>)> done;
+  };
+  std::vector<Request> requests;
+  QWidget window;
+  window.resize(600, 400);
+  window.show();
+  CloserLook look(
+      &window, [&](int box) { return boxes.count(box) ? boxes[box] : BoxContent(); },
+      [&](auto bytes, int, int, auto done) {
+        requests.push_back({bytes, done});
+      });
+  auto answer = [&](std::size_t i, int width) {
+    auto picture = std::make_shared<DecodedPicture>();
+    picture->width = width, picture->height = 10;
+    picture->rgba.assign(static_cast<std::size_t>(width) * 10 * 4, 0xFF);
+    requests[i].done(picture);
+  };
+
+  EXPECT_FALSE(look.Open(4));  // failed: nothing to look at
+  EXPECT_FALSE(look.isVisible());
+  ASSERT_TRUE(look.Open(3));
+  EXPECT_EQ(look.geometry(), window.rect());
+  EXPECT_EQ(look.accessibleName(), QString::fromUtf8("大图: 图片 2/17"));
+  QTest::keyClick(&look, Qt::Key_Right);  // over failed 4, loading 5 and empty 6
+  EXPECT_EQ(look.box(), 7);
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(*requests[1].bytes, Bytes(std::string("not a picture")));
+  requests[1].done(std::make_shared<DecodedPicture>());  // cannot be decoded: "无法显示"
+  EXPECT_TRUE(look.image().isNull());
+  answer(0, 20);  // the late answer for box 3
+  EXPECT_TRUE(look.image().isNull());
+  EXPECT_FALSE(look.ShowsFullPicture());
+  QTest::keyClick(&look, Qt::Key_Right);  // nothing after box 7
+  EXPECT_EQ(look.box(), 7);
+  QTest::keyClick(&look, Qt::Key_Left);
+  EXPECT_EQ(look.box(), 3);
+  answer(2, 30);
+  EXPECT_TRUE(look.ShowsFullPicture());
+  EXPECT_EQ(look.image().width(), 30);
+  QTest::keyClick(&look, Qt::Key_Escape);
+  EXPECT_EQ(look.box(), 0);
+  look.Open(7);
+  QTest::mouseClick(&look, Qt::LeftButton);
+  EXPECT_FALSE(look.isVisible());
+  answer(3, 40);  // after closing: dropped
+  EXPECT_TRUE(look.image().isNull());
+}
+
+class PictureActionsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { testing::EnsureOffscreenApplication(); }
+
+  // Album "a" shown from start-up with a JPEG in box 2, a picture that fails in box 3 and a PNG
+  // in box 4; album "b" after it. The window is active, as keyboard shortcuts need.
+  GalleryWindow& Start() {
+    site_.Put("/gexingqqziyuan/touxiang/", testing::TestSite::ListPage({"a", "b"}));
+    // Source 1 has no box: boxes 2 … 18 show sources 2 … 18.
+    site_.Put("/gexing/a.html", testing::TestSite::AlbumPage(
+                                    {site_.PictureUrl("a-0.jpg"), site_.PictureUrl("a-1.jpg"),
+                                     site_.PictureUrl("a-2.jpg"), site_.PictureUrl("a-3.png")}));
+    site_.Put("/pics/a-1.jpg", jpeg_);
+    site_.Put("/pics/a-3.png", png_);
+    site_.PutAlbum("b", 2);
+    window_.emplace();
+    EngineSettings settings;
+    settings.site = site_.Site();
+    settings.prefetch = false;
+    settings.retry.delays = {};
+    GalleryWindow& window = *window_;
+    engine_ = std::make_unique<AlbumEngine>(
+        window, settings, [&window](std::function<void()> fn) { window.Post(std::move(fn)); });
+    window.Attach(*engine_);
+    window.SetFolderOpener([this](const QString& f) { opened_.push_back(f.toStdString()); });
+    engine_->HandleWindowCreated();
+    window.show();
+    window.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_TRUE(WaitUntil([&] { return Label("标签2")->text().startsWith("相册 a:"); }));
+    return window;
+  }
+
+  // At start the drop-down has the focus; the grid is the next tab stop after "下一页".
+  void TabIntoTheGrid() {
+    window_->findChild<QPushButton*>(QString::fromUtf8("按钮2"))->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+
+  void TearDown() override {
+    engine_.reset();  // the engine goes before its window
+    window_.reset();
+  }
+
+  PictureBox* Box(int n) {
+    return window_->findChild<PictureBox*>(QStringLiteral("图片框%1").arg(n));
+  }
+  QLabel* Label(const char* name) { return window_->findChild<QLabel*>(QString::fromUtf8(name)); }
+  CloserLook* Look() { return window_->findChild<CloserLook*>(); }
+
+  // Opens box n's menu as a right-click does; its entries by text.
+  std::map<std::string, QAction*> OpenMenu(int n) {
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            Box(n)->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(Box(n), &event);
+    std::map<std::string, QAction*> entries;
+    QMenu* menu = window_->findChild<QMenu*>(QStringLiteral("pictureMenu"));
+    if (!menu) return entries;
+    for (QAction* action : menu->actions()) {
+      if (!action->isSeparator()) entries[action->text().toStdString()] = action;
+    }
+    return entries;
+  }
+  // Chooses an entry; the menu closes and the entry's work starts.
+  void Choose(QAction* entry) {
+    entry->trigger();
+    auto* menu = qobject_cast<QMenu*>(entry->parent());
+    menu->close();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  const std::string jpeg_ = testing::EncodeJpeg(400, 300, 3);
+  const std::string png_ = testing::EncodePng(300, 200);
+  testing::TestSite site_;
+  std::optional<GalleryWindow> window_;
+  std::unique_ptr<AlbumEngine> engine_;
+  std::vector<std::string> opened_;
+};
+
+// Space on a focused picture opens the look; Left and Right step through the pictures and never
+// change the album; the picture decoded for the window replaces the small one.
+TEST_F(PictureActionsTest, CloserLookTakesTheArrowKeysFromTheWindow) {
+  GalleryWindow& window = Start();
+  EXPECT_EQ(QApplication::focusWidget(), window.findChild<QComboBox*>());
+  TabIntoTheGrid();
+  ASSERT_EQ(QApplication::focusWidget(), Box(2));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  CloserLook* look = Look();
+  ASSERT_TRUE(look->isVisible());
+  EXPECT_EQ(look->box(), 2);
+  ASSERT_TRUE(WaitUntil([&] { return look->ShowsFullPicture(); }));
+  // Decoded for the window, larger than the box's 184 × 144, the aspect ratio kept.
+  EXPECT_GT(look->image().width(), 184);
+  EXPECT_EQ(look->image().width() * 3, look->image().height() * 4);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);  // over failed box 3
+  EXPECT_EQ(look->box(), 4);
+  ASSERT_TRUE(WaitUntil([&] { return look->ShowsFullPicture(); }));
+  EXPECT_EQ(look->image().width() * 2, look->image().height() * 3);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+  EXPECT_EQ(look->box(), 2);
+  EXPECT_EQ(window.GetCurrentItem(), 0);
+  EXPECT_EQ(*engine_->ShownAlbum(), Text("a"));
+  EXPECT_EQ(site_.Count("/gexing/b.html"), 0);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  EXPECT_FALSE(look->isVisible());
+  EXPECT_EQ(QApplication::focusWidget(), Box(2));
+
+  // A middle click opens it too, and a click closes it.
+  QTest::mouseClick(Box(4), Qt::MiddleButton);
+  EXPECT_EQ(look->box(), 4);
+  QTest::mouseClick(look, Qt::LeftButton);
+  EXPECT_FALSE(look->isVisible());
+}
+
+// The arrows move the focus between the boxes, the window's album keys keep still meanwhile;
+// Ctrl+S saves the focused picture, and the focus shows in the highlight colour.
+TEST_F(PictureActionsTest, KeysMoveBetweenBoxesSaveAndShowTheFocus) {
+  testing::ScopedTempDir home;
+  testing::ScopedEnv homeEnv("HOME", home.path());
+  testing::ScopedEnv configEnv("XDG_CONFIG_HOME", std::nullopt);
+  GalleryWindow& window = Start();
+  // A click saves without taking the focus: Left and Right still step albums after it.
+  QTest::mouseClick(Box(4), Qt::LeftButton);
+  EXPECT_NE(QApplication::focusWidget(), Box(4));
+  QPalette palette = window.palette();
+  palette.setColor(QPalette::Highlight, QColor(255, 0, 255));
+  window.setPalette(palette);
+  const QImage unfocused = Box(2)->grab().toImage();
+  TabIntoTheGrid();
+  ASSERT_EQ(QApplication::focusWidget(), Box(2));
+  const QImage focused = Box(2)->grab().toImage();
+  EXPECT_NE(focused, unfocused);
+  EXPECT_EQ(focused.pixelColor(1, focused.height() / 2), QColor(255, 0, 255));
+  struct Step {
+    int key;
+    int want;
+  } steps[] = {{Qt::Key_Right, 3}, {Qt::Key_Right, 4}, {Qt::Key_Down, 9}, {Qt::Key_Left, 8},
+               {Qt::Key_Up, 3},    {Qt::Key_End, 18},  {Qt::Key_Home, 2}};
+  for (const Step& step : steps) {
+    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(step.key));
+    EXPECT_EQ(QApplication::focusWidget(), Box(step.want)) << step.key;
+  }
+  EXPECT_EQ(window.GetCurrentItem(), 0);
+  // Tab leads back to the box that had the focus last.
+  QTest::keyClick(Box(2), Qt::Key_Right);
+  TabIntoTheGrid();
+  EXPECT_EQ(QApplication::focusWidget(), Box(3));
+  QTest::keyClick(Box(3), Qt::Key_Left);
+
+  QTest::keyClick(Box(2), Qt::Key_S, Qt::ControlModifier);
+  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(home.path() + "/Desktop"); }));
+  ASSERT_TRUE(WaitUntil([&] {
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(home.path() + "/Desktop")) {
+      files += testing::ReadFile(e.path().string()) == jpeg_;
+    }
+    return files == 1;
+  }));
+}
+
+TEST_F(PictureActionsTest, MenuCopiesSavesAndOpensTheFolder) {
+  testing::ScopedTempDir home;
+  testing::ScopedEnv homeEnv("HOME", home.path());
+  testing::ScopedEnv configEnv("XDG_CONFIG_HOME", std::nullopt);
+  Start();
+  const std::vector<std::string> texts = {"查看大图", "保存到桌面",   "另存为…",
+                                          "复制图片", "复制图片地址", "打开所在文件夹"};
+  // A failed box offers nothing.
+  std::map<std::string, QAction*> entries = OpenMenu(3);
+  ASSERT_EQ(entries.size(), texts.size());
+  for (const std::string& text : texts) EXPECT_FALSE(entries[text]->isEnabled()) << text;
+  qobject_cast<QMenu*>(entries.begin()->second->parent())->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  // The Menu key and Shift+F10 on a focused picture open the menu too.
+  for (auto [key, modifier] :
+       {std::pair{Qt::Key_Menu, Qt::NoModifier}, std::pair{Qt::Key_F10, Qt::ShiftModifier}}) {
+    QTest::keyClick(Box(4), key, modifier);
+    QMenu* menu = window_->findChild<QMenu*>(QStringLiteral("pictureMenu"));
+    ASSERT_NE(menu, nullptr) << key;
+    menu->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  entries = OpenMenu(4);
+  for (const std::string& text : texts) {
+    EXPECT_EQ(entries[text]->isEnabled(), text != "打开所在文件夹") << text;
+  }
+  Choose(entries["复制图片地址"]);
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), site_.PictureUrl("a-3.png"));
+  Choose(OpenMenu(4)["复制图片"]);
+  ASSERT_TRUE(WaitUntil([] { return !QGuiApplication::clipboard()->image().isNull(); }));
+  EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(300, 200));  // full size
+  Choose(OpenMenu(4)["查看大图"]);
+  EXPECT_EQ(Look()->box(), 4);
+  Look()->Close();
+
+  Choose(OpenMenu(4)["保存到桌面"]);
+  const std::string desktop = home.path() + "/Desktop";
+  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(desktop); }));
+  ASSERT_TRUE(WaitUntil([&] { return Label("标签1")->accessibleName().startsWith("已存到桌面"); }));
+  entries = OpenMenu(4);
+  EXPECT_TRUE(entries["打开所在文件夹"]->isEnabled());
+  Choose(entries["打开所在文件夹"]);
+  EXPECT_EQ(opened_, std::vector<std::string>{desktop});
+  EXPECT_FALSE(OpenMenu(2)["打开所在文件夹"]->isEnabled());  // box 2 was not saved
+}
+
+// "另存为…" suggests album, box and the real extension; it writes a new file, and replaces one
+// only when the dialog answered with an existing file (its question about replacing was said yes
+// to).
+TEST_F(PictureActionsTest, SaveAsWritesWhereTheDialogSays) {
+  testing::ScopedTempDir home;
+  testing::ScopedEnv homeEnv("HOME", home.path());
+  testing::ScopedEnv configEnv("XDG_CONFIG_HOME", std::nullopt);
+  GalleryWindow& window = Start();
+  const std::string chosen = home.path() + "/chosen.png";
+  std::vector<std::string> suggested;
+  window.SetSavePathAsker([&](const QString& s) {
+    suggested.push_back(s.toStdString());
+    return QString::fromStdString(chosen);
+  });
+  Choose(OpenMenu(4)["另存为…"]);
+  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(chosen); }));
+  EXPECT_EQ(suggested, std::vector<std::string>{home.path() + "/a-03.png"});  // no desktop yet
+  EXPECT_EQ(testing::ReadFile(chosen), png_);
+  ASSERT_TRUE(WaitUntil([&] { return Label("标签1")->accessibleName() == "已保存\nchosen.png"; }));
+
+  Choose(OpenMenu(2)["另存为…"]);  // over the PNG, which the dialog confirmed
+  ASSERT_TRUE(WaitUntil([&] { return testing::ReadFile(chosen) == jpeg_; }));
+  EXPECT_EQ(suggested.back(), home.path() + "/a-01.jpg");  // in the folder used last
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(home.path())) {
+    names.push_back(e.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"chosen.png"});           // no temporary file left
+  window.SetSavePathAsker([](const QString&) { return QString(); });  // cancelled
+  Choose(OpenMenu(4)["另存为…"]);
+  EXPECT_EQ(testing::ReadFile(chosen), jpeg_);
+}
+
+// The label's message stays while the pointer is over it.
+TEST_F(PictureActionsTest, SavedMessageStaysUnderThePointer) {
+  testing::ScopedTempDir home;
+  testing::ScopedEnv homeEnv("HOME", home.path());
+  testing::ScopedEnv configEnv("XDG_CONFIG_HOME", std::nullopt);
+  Start();
+  QLabel* label = Label("标签1");
+  auto* restore = window_->findChild<QTimer*>(QStringLiteral("labelRestore"));
+  ASSERT_NE(restore, nullptr);
+  QTest::mouseClick(Box(2), Qt::LeftButton);
+  ASSERT_TRUE(WaitUntil([&] { return label->text().contains("<a href"); }));
+  EXPECT_TRUE(restore->isActive());
+  QEvent enter(QEvent::Enter);
+  QCoreApplication::sendEvent(label, &enter);
+  EXPECT_FALSE(restore->isActive());
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(label, &leave);
+  EXPECT_TRUE(restore->isActive());
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return label->text() == QString::fromUtf8("单击图片下载"); }, 20000));
+  EXPECT_EQ(label->accessibleName(), QString());
+}
+
+// Assistive technology sees buttons named by number, told what they show and what a press does,
+// with a press action that saves; and every control has a name and a description.
+TEST_F(PictureActionsTest, ControlsAreNamedAndDescribed) {
+  testing::ScopedTempDir home;
+  testing::ScopedEnv homeEnv("HOME", home.path());
+  testing::ScopedEnv configEnv("XDG_CONFIG_HOME", std::nullopt);
+  GalleryWindow& window = Start();
+  struct Case {
+    int box;
+    const char* name;
+    const char* description;
+  } cases[] = {
+      {2, "图片 1/17", "图片。"}, {3, "图片 2/17", "未能载入: "}, {5, "图片 4/17", "空。"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(Box(c.box));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->role(), QAccessible::Button);
+    EXPECT_EQ(box->text(QAccessible::Name), QString::fromUtf8(c.name));
+    EXPECT_TRUE(box->text(QAccessible::Description).startsWith(QString::fromUtf8(c.description)))
+        << box->text(QAccessible::Description).toStdString();
+  }
+  for (const char* name : {"组合框1", "按钮1", "按钮2", "标签1", "标签2"}) {
+    SCOPED_TRACE(name);
+    QAccessibleInterface* control =
+        QAccessible::queryAccessibleInterface(window.findChild<QWidget*>(QString::fromUtf8(name)));
+    EXPECT_FALSE(control->text(QAccessible::Name).isEmpty());
+    EXPECT_FALSE(control->text(QAccessible::Description).isEmpty());
+  }
+  QAccessibleActionInterface* actions =
+      QAccessible::queryAccessibleInterface(Box(2))->actionInterface();
+  ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+  actions->doAction(QAccessibleActionInterface::pressAction());
+  ASSERT_TRUE(WaitUntil([&] {
+    return Label("标签1")->accessibleName().startsWith(QString::fromUtf8("已存到桌面"));
+  }));
+}
+
+}  // namespace
+}  // namespace gallery

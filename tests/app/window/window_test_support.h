@@ -1,0 +1,33 @@
+#pragma once
+
+// What the window tests share: Qt's offscreen application (tests/app/offscreen_app.h), waiting on
+// conditions, and box contents made up by a test.
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "app/engine/controls.h"
+#include "tests/app/window/offscreen_app.h"
+
+namespace gallery::testing {
+
+// Handles events until done() holds; false if it still does not after ten seconds.
+template <typename Fn>
+bool WaitUntil(Fn done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return true;
+}
+
+// A box showing these bytes, from that address, without a decoded picture.
+inline BoxContent PictureContent(const std::string& bytes, const std::string& url = {}) {
+  return {BoxState::kPicture, std::make_shared<const Bytes>(bytes), nullptr, {}, Text(url)};
+}
+
+}  // namespace gallery::testing

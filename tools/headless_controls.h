@@ -1,0 +1,43 @@
+#pragma once
+
+#include <array>
+#include <mutex>
+#include <vector>
+
+#include "app/engine/controls.h"
+
+namespace gallery {
+
+// The controls without a screen, for running and testing the album logic. Every operation is
+// safe from any thread.
+class HeadlessControls final : public Controls {
+ public:
+  void SetButtonDisabled(Button button, bool disabled) override;
+  int GetCurrentItem() override;
+  void SetCurrentItem(int index) override;
+  Text GetComboText() override;
+  void AddComboItem(const Text& text) override;
+  void SetPicture(int box, const BoxContent& content) override;
+  Bytes GetPicture(int box) override;
+  void SetStatus(const Text& message) override;
+
+  // For tests: the bytes as a picture box's content (empty bytes: an empty box).
+  void SetPicture(int box, const Bytes& bytes);
+  [[nodiscard]] bool ButtonDisabled(Button button);
+  [[nodiscard]] std::vector<Text> ComboItems();
+  [[nodiscard]] BoxContent Box(int box);
+  [[nodiscard]] Text Status();
+  [[nodiscard]] int PicturesSet();  // SetPicture calls that brought a picture, so far
+
+ private:
+  std::mutex mutex_;
+  bool previousDisabled_ = false;
+  bool nextDisabled_ = false;
+  std::vector<Text> items_;
+  int current_ = -1;
+  std::array<BoxContent, kLastBox + 1> boxes_;
+  Text status_;
+  int picturesSet_ = 0;
+};
+
+}  // namespace gallery
