@@ -7,8 +7,8 @@
 
 #include "app/engine/album_engine.h"
 #include "app/startup/display_check.h"
-#include "app/window/gallery_window.h"
 #include "app/startup/startup.h"
+#include "app/window/gallery_window.h"
 #include "web/curl_global.h"
 #include "web/curl_share.h"
 
@@ -37,11 +37,13 @@ int main(int argc, char** argv) {
   const QSize fit = window.PictureFitPixels();
   settings.fitWidth = fit.width();
   settings.fitHeight = fit.height();
-  gallery::AlbumEngine engine(window, settings,
-                              [&window](std::function<void()> fn) { window.Post(std::move(fn)); });
-  window.Attach(engine);
-  // Closing ends the process at once: workers still inside a transfer are left to the end of the
-  // process, and no destructor they might need runs.
+  // Decoding and saving run on threads of their own, below the window's priority; transfers run
+  // on the transfer loop.
+  gallery::BackgroundWork work([&window](std::function<void()> fn) { window.Post(std::move(fn)); });
+  gallery::AlbumEngine engine(window, settings, work);
+  window.Attach(engine, work);
+  // Closing ends the process at once: a save or a decode still under way is left to the end of
+  // the process (a save's hidden part file is swept at a later start), and no destructor runs.
   window.SetCloseAction([] { std::quick_exit(0); });
   engine.HandleWindowCreated();
   window.show();

@@ -27,15 +27,15 @@
 #include <vector>
 
 #include "app/engine/album_engine.h"
-#include "tools/headless_controls.h"
 #include "app/pictures/picture_decoder.h"
-#include "tools/post_queue.h"
 #include "bench/bare_curl.h"
 #include "bench/bench_site.h"
 #include "bench/big_jpeg.h"
 #include "tools/demo_pictures.h"
+#include "tools/headless_controls.h"
 #include "tools/loopback_server.h"
 #include "tools/picture_encode.h"
+#include "tools/post_queue.h"
 #include "tools/test_ca.h"
 #include "web/curl_global.h"
 #include "web/curl_share.h"
@@ -45,6 +45,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The certificate authority the engine trusts for the modelled https sites; empty: the system's.
+std::string& BenchCaFile() {
+  static std::string path;
+  return path;
+}
+
 // The album engine as the window drives it, without a window.
 class Browser {
  public:
@@ -52,7 +58,8 @@ class Browser {
     EngineSettings settings;
     settings.site = std::move(site);
     settings.prefetch = prefetch;
-    engine_ = std::make_unique<AlbumEngine>(controls_, settings, queue_.Poster());
+    settings.caFile = BenchCaFile();
+    engine_ = std::make_unique<AlbumEngine>(controls_, settings, work_);
     engine_->HandleWindowCreated();
     Wait();
   }
@@ -85,6 +92,7 @@ class Browser {
 
   HeadlessControls controls_;
   PostQueue queue_;
+  BackgroundWork work_{queue_.Poster()};
   std::unique_ptr<AlbumEngine> engine_;
 };
 
@@ -110,7 +118,7 @@ struct ModelledSites {
   TlsIdentity identity = ca.Issue("127.0.0.1");
   ModelledSites() {
     ca.WriteCertificate(caFile);
-    SetCaFileForTesting(caFile);
+    BenchCaFile() = caFile;
   }
   ~ModelledSites() { std::remove(caFile.c_str()); }
 };
@@ -188,7 +196,7 @@ void BM_WarmAlbumHttp2(benchmark::State& state) {
     return;
   }
   WriteH2Site(folder, pictures);
-  SetCaFileForTesting(ca);
+  BenchCaFile() = ca;
   WarmAlbum(state, {Text(site), Text(pictures)});
 }
 

@@ -19,11 +19,11 @@
 #include <thread>
 
 #include "app/engine/album_engine.h"
-#include "tools/headless_controls.h"
-#include "tools/post_queue.h"
 #include "app/engine/site.h"
 #include "text/gbk_literal.h"
+#include "tools/headless_controls.h"
 #include "tools/loopback_server.h"
+#include "tools/post_queue.h"
 #include "web/curl_global.h"
 #include "web/curl_share.h"
 
@@ -83,7 +83,8 @@ int main(int argc, char** argv) {
     gallery::EngineSettings settings;
     settings.site = {gallery::Text(root), gallery::Text(root + "/pics/")};
     settings.retry.delays = {};
-    gallery::AlbumEngine engine(controls, settings, queue.Poster());
+    gallery::BackgroundWork work(queue.Poster());
+    gallery::AlbumEngine engine(controls, settings, work);
     engine.HandleWindowCreated();
     const gallery::Text opening = gallery::GbkLiteral("正在打开相册列表…");
     (void)queue.RunUntil([&] { return controls.Status() != opening; }, std::chrono::seconds(60));

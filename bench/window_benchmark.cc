@@ -43,9 +43,10 @@ class Program {
     const QSize fit = window_.PictureFitPixels();
     settings.fitWidth = fit.width();
     settings.fitHeight = fit.height();
-    engine_ = std::make_unique<AlbumEngine>(
-        window_, settings, [this](std::function<void()> fn) { window_.Post(std::move(fn)); });
-    window_.Attach(*engine_);
+    work_ = std::make_unique<BackgroundWork>(
+        [this](std::function<void()> fn) { window_.Post(std::move(fn)); });
+    engine_ = std::make_unique<AlbumEngine>(window_, settings, *work_);
+    window_.Attach(*engine_, *work_);
     engine_->HandleWindowCreated();
     window_.show();
     window_.activateWindow();
@@ -69,6 +70,7 @@ class Program {
 
  private:
   GalleryWindow window_;
+  std::unique_ptr<BackgroundWork> work_;
   std::unique_ptr<AlbumEngine> engine_;
 };
 

@@ -9,6 +9,7 @@
 #include <curl/curl.h>
 
 #include <cstdlib>
+#include <initializer_list>
 
 #include "web/curl_share.h"
 

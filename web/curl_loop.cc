@@ -3,88 +3,85 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <condition_variable>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/thread_priority.h"
 #include "web/curl_transfer.h"
+#include "web/transfer.h"
 
 namespace gallery {
 namespace {
 
-constexpr int kIdlePollMilliseconds = 1000;
+using Clock = std::chrono::steady_clock;
+
+// The longest sleep while nothing is due: a bound, not a poll, in case a wake-up is lost.
+constexpr std::chrono::milliseconds kIdleWait{1000};
 constexpr int kLoopNiceness = 5;
 
-thread_local const std::atomic<bool>* cancelFlag = nullptr;
+struct Timer {
+  std::uint64_t id;
+  std::function<void()> fn;
+};
 
 }  // namespace
 
-// Created once and never destroyed: a worker may still wait on a transfer when the process ends.
+// Created once and never destroyed: a completion may still be on its way when the process ends.
 class CurlLoopThread {
  public:
-  bool Add(CurlTransfer* transfer) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (stopped_) return false;
-    if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
-    adding_.push_back(transfer);
+  TransferHandle Add(TransferRequest request, TransferDone done);
+  void Cancel(std::uint64_t id);
+  std::uint64_t AddTimer(std::chrono::milliseconds delay, std::function<void()> fn);
+  void FireNow(std::uint64_t timer);
+  void Start();
+  void Stop();
+
+  void SetHostConnections(long n) {
+    hostConnections_ = std::clamp(n, 1L, 8L);
     Wake();
-    return true;
   }
-
-  void Remove(CurlTransfer* transfer) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (Holds(transfer)) {
-      removing_.push_back(transfer);
-      Wake();
-      released_.wait(lock, [&] { return !Holds(transfer); });
-    }
-  }
-
-  void Start() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!stopped_ && !thread_.joinable()) thread_ = std::thread([this] { Run(); });
-  }
-
-  void Stop() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stopped_ = true;
-      Wake();
-    }
-    if (thread_.joinable()) thread_.join();
-  }
-
-  void Wake() {
-    if (multi_) curl_multi_wakeup(multi_);
-  }
-
-  void SetHostConnections(long n) { hostConnections_ = std::clamp(n, 1L, 8L); }
   long HostConnections() const { return hostConnections_; }
 
  private:
-  bool Holds(CurlTransfer* t) const {
-    return std::find(adding_.begin(), adding_.end(), t) != adding_.end() ||
-           std::find(running_.begin(), running_.end(), t) != running_.end();
+  void Wake() {
+    if (multi_) curl_multi_wakeup(multi_);
   }
-
+  void StartThreadLocked() {
+    if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+  }
   void Run();
-  bool TakeRequests();
-  void EndTransfer(CurlTransfer* transfer, CURLcode result);
+  bool TakeWork();
+  void EndTransfer(std::uint64_t id, CURLcode result, bool cancelled);
   void ReadDone();
-  void CheckRunning();
+  void EndStalled(Clock::time_point now);
+  void RunDueTimers(Clock::time_point now);
+  [[nodiscard]] Clock::time_point NextWake(Clock::time_point now) const;
+  void EndEverything();
 
   CURLM* const multi_ = curl_multi_init();
-  std::mutex mutex_;
-  std::condition_variable released_;
-  std::vector<CurlTransfer*> adding_;    // handed in, not yet on the multi handle
-  std::vector<CurlTransfer*> removing_;  // asked back by their owners
-  std::vector<CurlTransfer*> running_;   // on the multi handle; changed by the loop, under mutex_
-  bool stopped_ = false;
+  std::atomic<std::uint64_t> nextId_{1};
   std::atomic<long> hostConnections_{kDefaultHostConnections};
   long appliedHostConnections_ = 0;
   std::thread thread_;
+
+  // Handed in from any thread, under mutex_.
+  std::mutex mutex_;
+  bool stopped_ = false;
+  std::vector<std::pair<std::uint64_t, std::unique_ptr<CurlTransfer>>> adding_;
+  std::vector<std::uint64_t> cancelling_;
+  std::vector<std::pair<Clock::time_point, Timer>> newTimers_;
+  std::vector<std::uint64_t> firing_;
+
+  // The loop thread's own.
+  std::unordered_map<std::uint64_t, std::unique_ptr<CurlTransfer>> running_;
+  std::multimap<Clock::time_point, Timer> timers_;
 };
 
 namespace {
@@ -96,107 +93,224 @@ CurlLoopThread& TheLoop() {
 
 }  // namespace
 
+TransferHandle CurlLoopThread::Add(TransferRequest request, TransferDone done) {
+  auto transfer = std::make_unique<CurlTransfer>(std::move(request), std::move(done));
+  const std::uint64_t id = nextId_++;
+  // Set up on the calling thread: the handle is the loop's only once handed over below.
+  const bool configured =
+      multi_ && transfer->Configure() &&
+      curl_easy_setopt(transfer->easy(), CURLOPT_PRIVATE, reinterpret_cast<void*>(id)) == CURLE_OK;
+  if (configured) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!stopped_) {
+      StartThreadLocked();
+      adding_.emplace_back(id, std::move(transfer));
+      Wake();
+      return TransferHandle(id);
+    }
+  }
+  transfer->Finish(configured ? CURLE_ABORTED_BY_CALLBACK : CURLE_FAILED_INIT, configured);
+  return TransferHandle();
+}
+
+void CurlLoopThread::Cancel(std::uint64_t id) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (stopped_) return;
+  cancelling_.push_back(id);
+  Wake();
+}
+
+std::uint64_t CurlLoopThread::AddTimer(std::chrono::milliseconds delay, std::function<void()> fn) {
+  const std::uint64_t id = nextId_++;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (stopped_) return 0;  // dropped: nothing runs on a stopped loop
+  StartThreadLocked();
+  newTimers_.emplace_back(Clock::now() + delay, Timer{id, std::move(fn)});
+  Wake();
+  return id;
+}
+
+void CurlLoopThread::FireNow(std::uint64_t timer) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (stopped_) return;
+  firing_.push_back(timer);
+  Wake();
+}
+
+void CurlLoopThread::Start() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!stopped_) StartThreadLocked();
+}
+
+void CurlLoopThread::Stop() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (stopped_) return;
+    stopped_ = true;
+    Wake();
+  }
+  if (thread_.joinable()) {
+    thread_.join();
+  } else {
+    EndEverything();  // the thread never ran: what was handed in ends here
+  }
+}
+
 void CurlLoopThread::Run() {
-  if (!multi_) return;
   // Below the window thread, like the workers: moving bytes must not make the window wait.
   (void)platform::LowerThisThread(kLoopNiceness);
   curl_multi_setopt(multi_, CURLMOPT_PIPELINING, CURLPIPE_MULTIPLEX);
   curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, kMaxCachedConnections);
-  while (TakeRequests()) {
+  while (TakeWork()) {
     int running = 0;
     curl_multi_perform(multi_, &running);
     ReadDone();
-    CheckRunning();
-    curl_multi_poll(multi_, nullptr, 0,
-                    running_.empty() ? kIdlePollMilliseconds : kStallCheckMilliseconds, nullptr);
+    const Clock::time_point now = Clock::now();
+    EndStalled(now);
+    RunDueTimers(now);
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(NextWake(now) - Clock::now());
+    curl_multi_poll(multi_, nullptr, 0, static_cast<int>(std::max<long long>(wait.count(), 0)),
+                    nullptr);
   }
-  // Stopped: whatever still runs ends as failed, so no owner waits for ever.
-  for (CurlTransfer* t : std::vector<CurlTransfer*>(running_))
-    EndTransfer(t, CURLE_ABORTED_BY_CALLBACK);
+  EndEverything();
 }
 
-// Puts new transfers on the multi handle and takes asked-back ones off; false once stopped.
-bool CurlLoopThread::TakeRequests() {
-  std::vector<CurlTransfer*> adding, removing;
+// Puts new transfers and timers in place, cancels what was asked; false once stopped.
+bool CurlLoopThread::TakeWork() {
+  decltype(adding_) adding;
+  std::vector<std::uint64_t> cancelling, firing;
+  decltype(newTimers_) timers;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (stopped_) return false;
     adding.swap(adding_);
-    removing.swap(removing_);
-    running_.insert(running_.end(), adding.begin(), adding.end());
+    cancelling.swap(cancelling_);
+    firing.swap(firing_);
+    timers.swap(newTimers_);
   }
   const long wanted = hostConnections_;
   if (wanted != appliedHostConnections_) {
     curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, wanted);
     appliedHostConnections_ = wanted;
   }
-  for (CurlTransfer* t : adding) {
-    if (curl_multi_add_handle(multi_, t->easy_) != CURLM_OK) {
-      t->added_ = false;  // nothing to take off again
-      EndTransfer(t, CURLE_FAILED_INIT);
+  for (auto& [id, transfer] : adding) {
+    CURL* easy = transfer->easy();
+    running_.emplace(id, std::move(transfer));
+    if (curl_multi_add_handle(multi_, easy) != CURLM_OK) {
+      curl_easy_setopt(easy, CURLOPT_PRIVATE, nullptr);  // not on the multi handle
+      EndTransfer(id, CURLE_FAILED_INIT, false);
     }
   }
-  for (CurlTransfer* t : removing) {
-    if (std::find(running_.begin(), running_.end(), t) != running_.end()) {
-      EndTransfer(t, CURLE_ABORTED_BY_CALLBACK);
+  for (auto& [due, timer] : timers) timers_.emplace(due, std::move(timer));
+  for (std::uint64_t id : cancelling) {
+    if (running_.count(id)) EndTransfer(id, CURLE_ABORTED_BY_CALLBACK, true);
+  }
+  for (std::uint64_t id : firing) {
+    const auto it = std::find_if(timers_.begin(), timers_.end(),
+                                 [id](const auto& t) { return t.second.id == id; });
+    if (it != timers_.end()) {
+      Timer timer = std::move(it->second);
+      timers_.erase(it);
+      timers_.emplace(Clock::time_point::min(), std::move(timer));
     }
   }
   return true;
 }
 
-// Takes the transfer off the multi handle, tells it how it ended, and lets its owner go on.
-void CurlLoopThread::EndTransfer(CurlTransfer* t, CURLcode result) {
-  if (t->added_) curl_multi_remove_handle(multi_, t->easy_);
-  t->added_ = false;
-  t->Finish(result);
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    running_.erase(std::find(running_.begin(), running_.end(), t));
-    // Its owner may have asked for it back meanwhile; the address may soon be another transfer's.
-    removing_.erase(std::remove(removing_.begin(), removing_.end(), t), removing_.end());
-  }
-  released_.notify_all();
+// Takes the transfer off the multi handle and hands its result to its owner.
+void CurlLoopThread::EndTransfer(std::uint64_t id, CURLcode result, bool cancelled) {
+  const auto it = running_.find(id);
+  if (it == running_.end()) return;
+  std::unique_ptr<CurlTransfer> transfer = std::move(it->second);
+  running_.erase(it);
+  void* onMulti = nullptr;
+  curl_easy_getinfo(transfer->easy(), CURLINFO_PRIVATE, &onMulti);
+  if (onMulti) curl_multi_remove_handle(multi_, transfer->easy());
+  transfer->Finish(result, cancelled);
 }
 
 void CurlLoopThread::ReadDone() {
   int queued = 0;
   while (CURLMsg* msg = curl_multi_info_read(multi_, &queued)) {
     if (msg->msg != CURLMSG_DONE) continue;
-    const CURLcode result = msg->data.result;
-    auto found = std::find_if(running_.begin(), running_.end(),
-                              [&](CurlTransfer* t) { return t->easy_ == msg->easy_handle; });
-    if (found != running_.end()) EndTransfer(*found, result);
+    void* id = nullptr;
+    curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &id);
+    EndTransfer(reinterpret_cast<std::uintptr_t>(id), msg->data.result, false);
   }
 }
 
-void CurlLoopThread::CheckRunning() {
-  const auto now = std::chrono::steady_clock::now();
-  for (CurlTransfer* t : std::vector<CurlTransfer*>(running_)) {
-    if (const std::optional<CURLcode> end = t->Check(now)) EndTransfer(t, *end);
+void CurlLoopThread::EndStalled(Clock::time_point now) {
+  std::vector<std::uint64_t> stalled;
+  for (const auto& [id, transfer] : running_) {
+    const auto deadline = transfer->StallDeadline();
+    if (deadline && *deadline <= now) stalled.push_back(id);
   }
+  for (std::uint64_t id : stalled) EndTransfer(id, CURLE_OPERATION_TIMEDOUT, false);
+}
+
+void CurlLoopThread::RunDueTimers(Clock::time_point now) {
+  while (!timers_.empty() && timers_.begin()->first <= now) {
+    Timer timer = std::move(timers_.begin()->second);
+    timers_.erase(timers_.begin());
+    timer.fn();
+  }
+}
+
+// The earliest of the next timer, the next stall limit and the idle bound; libcurl's own timers
+// shorten the wait inside curl_multi_poll.
+Clock::time_point CurlLoopThread::NextWake(Clock::time_point now) const {
+  Clock::time_point next = now + kIdleWait;
+  if (!timers_.empty()) next = std::min(next, timers_.begin()->first);
+  for (const auto& [id, transfer] : running_) {
+    if (const auto deadline = transfer->StallDeadline()) next = std::min(next, *deadline);
+  }
+  return next;
+}
+
+// Stopped: whatever was handed in or runs ends as cancelled, so that no owner waits for ever;
+// timers are dropped.
+void CurlLoopThread::EndEverything() {
+  decltype(adding_) adding;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    adding.swap(adding_);
+    newTimers_.clear();
+  }
+  for (auto& [id, transfer] : adding) transfer->Finish(CURLE_ABORTED_BY_CALLBACK, true);
+  std::vector<std::uint64_t> ids;
+  for (const auto& entry : running_) ids.push_back(entry.first);
+  for (std::uint64_t id : ids) EndTransfer(id, CURLE_ABORTED_BY_CALLBACK, true);
+  timers_.clear();
 }
 
 void StartCurlLoop() { TheLoop().Start(); }
 void StopCurlLoop() { TheLoop().Stop(); }
 
-void SetMaxHostConnections(long connections) {
-  TheLoop().SetHostConnections(connections);
-  TheLoop().Wake();
-}
+void SetMaxHostConnections(long connections) { TheLoop().SetHostConnections(connections); }
 long MaxHostConnections() { return TheLoop().HostConnections(); }
 
-TransferCancelScope::TransferCancelScope(const std::atomic<bool>* flag) : previous_(cancelFlag) {
-  cancelFlag = flag;
+void TransferHandle::Cancel() const {
+  if (id_ != 0) TheLoop().Cancel(id_);
 }
-TransferCancelScope::~TransferCancelScope() { cancelFlag = previous_; }
 
-const std::atomic<bool>* CurrentCancelFlag() { return cancelFlag; }
+TransferHandle StartTransfer(TransferRequest request, TransferDone done) {
+  return TheLoop().Add(std::move(request), std::move(done));
+}
 
-void WakeTransfers() { TheLoop().Wake(); }
+TransferResult RunTransfer(TransferRequest request) {
+  auto promise = std::make_shared<std::promise<TransferResult>>();
+  std::future<TransferResult> future = promise->get_future();
+  StartTransfer(std::move(request),
+                [promise](TransferResult result) { promise->set_value(std::move(result)); });
+  return future.get();
+}
 
-namespace internal {
-bool AddToLoop(CurlTransfer* transfer) { return TheLoop().Add(transfer); }
-void RemoveFromLoop(CurlTransfer* transfer) { TheLoop().Remove(transfer); }
-}  // namespace internal
+std::uint64_t RunOnLoopAfter(std::chrono::milliseconds delay, std::function<void()> fn) {
+  return TheLoop().AddTimer(delay, std::move(fn));
+}
+
+void RunOnLoop(std::function<void()> fn) { (void)RunOnLoopAfter({}, std::move(fn)); }
+
+void FireTimerNow(std::uint64_t timer) { TheLoop().FireNow(timer); }
 
 }  // namespace gallery

@@ -12,9 +12,6 @@ struct Shared {
   // per kind lets a DNS look-up and a TLS session search run at once.
   std::mutex locks[CURL_LOCK_DATA_LAST];
   CURLSH* share = nullptr;
-
-  std::mutex caLock;
-  std::string caFile;
 };
 
 void Lock(CURL*, curl_lock_data data, curl_lock_access, void* shared) {
@@ -49,17 +46,5 @@ void InitCurlShare() {
 }
 
 CURLSH* ProcessCurlShare() { return TheShared().share; }
-
-void SetCaFileForTesting(const std::string& path) {
-  Shared& s = TheShared();
-  std::lock_guard<std::mutex> lock(s.caLock);
-  s.caFile = path;
-}
-
-std::string CaFileForTesting() {
-  Shared& s = TheShared();
-  std::lock_guard<std::mutex> lock(s.caLock);
-  return s.caFile;
-}
 
 }  // namespace gallery

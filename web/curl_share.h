@@ -12,8 +12,6 @@
 
 #include <curl/curl.h>
 
-#include <string>
-
 #include "web/curl_loop.h"
 
 namespace gallery {
@@ -29,12 +27,5 @@ void InitCurlShare();
 // never destroyed. A transfer's cookie engine stays off unless the transfer turns it on, so the
 // cookies in it reach only transfers that ask for them.
 [[nodiscard]] CURLSH* ProcessCurlShare();
-
-// Makes every later transfer trust the certificate authorities in the PEM file at path, in place
-// of the system's bundle file; an empty path goes back to the system's. Tests and benchmarks
-// only, whose servers carry certificates of a test authority; a request's own caFile wins.
-void SetCaFileForTesting(const std::string& path);
-// The file SetCaFileForTesting named, or "".
-[[nodiscard]] std::string CaFileForTesting();
 
 }  // namespace gallery

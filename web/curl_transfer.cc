@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string_view>
 
 #include "platform/ascii_case.h"
-#include "web/curl_loop.h"
 #include "web/curl_share.h"
 #include "web/process_proxy.h"
 #include "web/request_parts.h"
@@ -35,31 +35,77 @@ std::string WireForm(const std::string& line) {
   return line.substr(0, colon) + ";";
 }
 
+// "HTTP/1.1 404 Not Found" → 404 and "Not Found"; "HTTP/2 200" → 200 and "". The one place that
+// reads a status line; 0 for a line that is none.
+long ParseStatusLine(std::string_view line, std::string* reason) {
+  if (line.substr(0, 5) != "HTTP/") return 0;
+  const std::size_t space = line.find(' ');
+  if (space == std::string_view::npos) return 0;
+  std::string_view rest = line.substr(space + 1);
+  long code = 0;
+  std::size_t digits = 0;
+  while (digits < rest.size() && digits < 3 && rest[digits] >= '0' && rest[digits] <= '9') {
+    code = code * 10 + (rest[digits] - '0');
+    ++digits;
+  }
+  if (digits != 3) return 0;
+  if (reason) {
+    rest.remove_prefix(digits);
+    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+    reason->assign(rest);
+  }
+  return code;
+}
+
+// The fields of a header block ("Name: value" lines after the status line); a line without a
+// colon is left out, as libcurl leaves it out.
+std::vector<HeaderField> ParseFields(std::string_view block) {
+  std::vector<HeaderField> fields;
+  for (std::size_t at = block.find("\r\n"); at != std::string_view::npos;) {
+    const std::size_t begin = at + 2;
+    const std::size_t end = block.find("\r\n", begin);
+    if (end == std::string_view::npos) break;
+    const std::string_view line = block.substr(begin, end - begin);
+    const std::size_t colon = line.find(':');
+    if (colon != std::string_view::npos && colon > 0) {
+      std::string_view value = line.substr(colon + 1);
+      while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+        value.remove_prefix(1);
+      while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
+        value.remove_suffix(1);
+      fields.push_back({std::string(line.substr(0, colon)), std::string(value)});
+    }
+    at = end;
+  }
+  return fields;
+}
+
 }  // namespace
 
-CurlTransfer::CurlTransfer(TransferRequest request) : request_(std::move(request)) {}
+CurlTransfer::CurlTransfer(TransferRequest request, TransferDone done)
+    : request_(std::move(request)), done_(std::move(done)) {}
 
 CurlTransfer::~CurlTransfer() {
-  // libcurl's rule: an easy handle leaves its multi handle before either is cleaned up; the loop
-  // takes it off and stops calling back into this object before Remove returns.
-  internal::RemoveFromLoop(this);
+  // The loop takes the easy handle off its multi handle before it drops the transfer (libcurl's
+  // rule: an easy handle leaves its multi handle before it is cleaned up).
   if (easy_) curl_easy_cleanup(easy_);
   curl_slist_free_all(headers_);
 }
 
-bool CurlTransfer::Start() {
+bool CurlTransfer::Configure() {
   easy_ = curl_easy_init();
-  cancel_ = CurrentCancelFlag();
-  added_ = true;
-  if (!easy_ || !Configure() || !internal::AddToLoop(this)) {
-    added_ = false;
-    Finish(CURLE_FAILED_INIT);  // every wait after this returns at once
-    return false;
-  }
-  return true;
+  return easy_ && ConfigureTransport() && ConfigureCookies() && ConfigureMethod() &&
+         ConfigureHeaders() && Set(easy_, CURLOPT_HEADERFUNCTION, &CurlTransfer::OnHeader) &&
+         Set(easy_, CURLOPT_HEADERDATA, this) &&
+         Set(easy_, CURLOPT_WRITEFUNCTION, &CurlTransfer::OnBody) &&
+         Set(easy_, CURLOPT_WRITEDATA, this) &&
+         // Called once a connection is there and the request is about to go out: from then on
+         // the stall limit counts.
+         Set(easy_, CURLOPT_PREREQFUNCTION, &CurlTransfer::OnConnected) &&
+         Set(easy_, CURLOPT_PREREQDATA, this);
 }
 
-bool CurlTransfer::Configure() {
+bool CurlTransfer::ConfigureTransport() {
   const TransferRequest& r = request_;
   const bool secure = r.url.rfind("https:", 0) == 0;
   // libcurl reads a zero limit as "none": a request without limits is not made.
@@ -78,8 +124,7 @@ bool CurlTransfer::Configure() {
             Set(easy_, CURLOPT_PIPEWAIT, secure ? 1L : 0L) && Set(easy_, CURLOPT_NOSIGNAL, 1L) &&
             Set(easy_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(r.connectTimeout.count())) &&
             ApplyProxy(easy_, r.proxy) && Set(easy_, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-  const std::string caFile = r.caFile.empty() ? CaFileForTesting() : r.caFile;
-  if (ok && !caFile.empty()) ok = Set(easy_, CURLOPT_CAINFO, caFile.c_str());  // libcurl copies it
+  if (ok && !r.caFile.empty()) ok = Set(easy_, CURLOPT_CAINFO, r.caFile.c_str());  // copied
   // A pooled connection idle for too long is closed, not reused.
   if (ok) ok = Set(easy_, CURLOPT_MAXAGE_CONN, kMaxIdleSeconds);
   if (ok && !r.proxyUser.empty()) {
@@ -92,11 +137,7 @@ bool CurlTransfer::Configure() {
          Set(easy_, CURLOPT_PASSWORD, r.password.c_str()) &&
          Set(easy_, CURLOPT_HTTPAUTH, static_cast<unsigned long>(CURLAUTH_BASIC));
   }
-  return ok && ConfigureCookies() && ConfigureMethod() && ConfigureHeaders() &&
-         Set(easy_, CURLOPT_HEADERFUNCTION, &CurlTransfer::OnHeader) &&
-         Set(easy_, CURLOPT_HEADERDATA, this) &&
-         Set(easy_, CURLOPT_WRITEFUNCTION, &CurlTransfer::OnBody) &&
-         Set(easy_, CURLOPT_WRITEDATA, this);
+  return ok;
 }
 
 bool CurlTransfer::ConfigureCookies() {
@@ -161,89 +202,48 @@ bool CurlTransfer::ConfigureHeaders() {
   return Set(easy_, CURLOPT_HTTPHEADER, headers_);
 }
 
-template <typename Done>
-bool CurlTransfer::Drive(Done done) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [&] { return done() || finished_; });
-  return done();
+std::optional<std::chrono::steady_clock::time_point> CurlTransfer::StallDeadline() const {
+  if (!connected_) return std::nullopt;
+  return lastByte_ + request_.stallTimeout;
 }
 
-// Runs on the loop thread, with the easy handle off the multi handle already.
-void CurlTransfer::Finish(CURLcode result) {
+void CurlTransfer::Finish(CURLcode code, bool cancelled) {
+  if (!done_) return;
   // The last complete response is the final one unless libcurl went on to follow it (its
   // redirect count then equals the number of complete responses) or wanted to and was past its
   // limit.
   long redirects = 0;
   if (easy_) curl_easy_getinfo(easy_, CURLINFO_REDIRECT_COUNT, &redirects);
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (blockDone_ && finalBlock_.empty() && completeBlocks_ > redirects &&
-        result != CURLE_TOO_MANY_REDIRECTS) {
-      MarkFinal();
-    }
-    finished_ = true;
-    result_ = result;
+  if (blockDone_ && result_.headerBlock.empty() && completeBlocks_ > redirects &&
+      code != CURLE_TOO_MANY_REDIRECTS) {
+    result_.headerBlock = block_;
   }
-  changed_.notify_all();
+  result_.code = code;
+  result_.cancelled = cancelled;
+  result_.sent = connected_ || headerBytes_ > 0;
+  CollectFields();
+  TransferDone done = std::move(done_);
+  done_ = nullptr;
+  done(std::move(result_));
 }
 
-std::optional<CURLcode> CurlTransfer::Check(std::chrono::steady_clock::time_point now) {
-  if (cancel_ && cancel_->load()) return CURLE_ABORTED_BY_CALLBACK;
-  if (!connected_) {
-    curl_off_t pretransfer = 0;
-    curl_easy_getinfo(easy_, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
-    if (pretransfer == 0) return std::nullopt;  // queued, or still connecting
-    lastByte_ = now;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      connected_ = true;
-    }
-    changed_.notify_all();
+void CurlTransfer::CollectFields() {
+  if (!result_.headerBlock.empty()) {
+    const std::string_view block = result_.headerBlock;
+    result_.status = ParseStatusLine(block.substr(0, block.find("\r\n")), &result_.reason);
+    result_.fields = ParseFields(result_.headerBlock);
   }
-  if (now - lastByte_ > request_.stallTimeout) return CURLE_OPERATION_TIMEDOUT;
-  return std::nullopt;
-}
-
-bool CurlTransfer::failed() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return finished_ && result_ != CURLE_OK;
-}
-
-std::string CurlTransfer::headerBlock() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return finalBlock_;
-}
-
-std::string CurlTransfer::redirectBlocks() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return followedBlocks_;
-}
-
-bool CurlTransfer::WaitUntilSent() {
-  return Drive(
-      [this] { return connected_ || !block_.empty() || (finished_ && result_ == CURLE_OK); });
-}
-
-bool CurlTransfer::WaitForResponse() {
-  return Drive([this] { return !finalBlock_.empty(); });
-}
-
-std::size_t CurlTransfer::WaitForBody() {
-  Drive([this] { return pending_.size() > pendingStart_; });
-  std::lock_guard<std::mutex> lock(mutex_);
-  return pending_.size() - pendingStart_;
-}
-
-std::size_t CurlTransfer::TakeBody(char* buffer, std::size_t size) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  const std::size_t n = std::min(size, pending_.size() - pendingStart_);
-  std::memcpy(buffer, pending_.data() + pendingStart_, n);
-  pendingStart_ += n;
-  if (pendingStart_ == pending_.size()) {
-    pending_.clear();
-    pendingStart_ = 0;
+  if (!easy_) return;
+  curl_off_t retryAfter = 0;
+  if (result_.status != 0 &&
+      curl_easy_getinfo(easy_, CURLINFO_RETRY_AFTER, &retryAfter) == CURLE_OK && retryAfter > 0 &&
+      retryAfter <= kMaxRetryAfter.count()) {
+    result_.retryAfter = std::chrono::seconds(retryAfter);
   }
-  return n;
+  const char* url = nullptr;
+  if (curl_easy_getinfo(easy_, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url) {
+    result_.finalUrl = url;
+  }
 }
 
 // The callbacks run inside libcurl's C frames, which no C++ exception may cross: any failure,
@@ -286,46 +286,44 @@ int CurlTransfer::OnSeek(void* self, curl_off_t offset, int origin) {
   return CURL_SEEKFUNC_OK;
 }
 
+int CurlTransfer::OnConnected(void* self, char*, char*, int, int) {
+  auto* t = static_cast<CurlTransfer*>(self);
+  if (!t->connected_) t->lastByte_ = std::chrono::steady_clock::now();
+  t->connected_ = true;
+  return CURL_PREREQFUNC_OK;
+}
+
 bool CurlTransfer::HeaderLine(std::string line) {
   lastByte_ = std::chrono::steady_clock::now();
-  std::lock_guard<std::mutex> lock(mutex_);
   headerBytes_ += line.size();
-  if (headerBytes_ > kMaxHeaderBytes) return false;
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-  // HTTP/2 has no minor version and no reason phrase ("HTTP/2 200 "); the status line keeps the
-  // "HTTP/x.y CODE" form that callers read the status from, by position.
-  if (line.rfind("HTTP/2 ", 0) == 0) {
-    line = "HTTP/2.0 " + line.substr(7);
-    while (!line.empty() && line.back() == ' ') line.pop_back();
+  if (headerBytes_ > kMaxHeaderBytes) {
+    result_.tooLarge = true;
+    return false;
   }
-  if (line.rfind("HTTP/", 0) == 0) {  // a new response begins
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  if (const long status = ParseStatusLine(line, nullptr); status != 0) {  // a new response
     // One that came after a complete response means libcurl followed that one.
-    if (blockDone_) followedBlocks_ += block_;
+    if (blockDone_) result_.redirectBlocks += block_;
     block_.clear();
     blockDone_ = false;
-    const std::size_t space = line.find(' ');
-    statusCode_ =
-        space == std::string::npos ? 0 : std::strtol(line.c_str() + space + 1, nullptr, 10);
+    blockStatus_ = status;
   }
   block_ += line + "\r\n";
-  if (line.empty() && !(statusCode_ >= 100 && statusCode_ < 200)) {
+  if (line.empty() && !(blockStatus_ >= 100 && blockStatus_ < 200)) {
     blockDone_ = true;
     ++completeBlocks_;
-    changed_.notify_all();
   }
   return true;
 }
 
 bool CurlTransfer::BodyBytes(const char* data, std::size_t n) {
   lastByte_ = std::chrono::steady_clock::now();
-  std::lock_guard<std::mutex> lock(mutex_);
   // libcurl hands over the body only of a response it does not follow: this one is final.
-  if (blockDone_ && finalBlock_.empty()) MarkFinal();
+  if (blockDone_ && result_.headerBlock.empty()) result_.headerBlock = block_;
   // The bytes up to the limit are delivered, so a reader can tell a body that went beyond it.
-  const std::size_t kept = std::min(n, request_.maxBodyBytes - bodyBytes_);
-  bodyBytes_ += kept;
-  pending_.append(data, kept);  // grows with what arrives, whatever length was announced
-  changed_.notify_all();
+  const std::size_t kept = std::min(n, request_.maxBodyBytes - result_.body.size());
+  result_.body.append(data, kept);  // grows with what arrives, whatever length was announced
+  if (kept != n) result_.tooLarge = true;
   return kept == n;
 }
 

@@ -15,8 +15,8 @@
 #include "text/text_ops.h"
 #include "web/charset.h"
 #include "web/cookies.h"
-#include "web/curl_transfer.h"
 #include "web/request_parts.h"
+#include "web/transfer.h"
 
 namespace gallery {
 
@@ -57,8 +57,6 @@ Text StatusMessage(int code) {
 
 namespace {
 
-// The most one read of the body takes.
-constexpr std::size_t kReadChunkMax = 1u << 20;
 // Real pages stay below this; after a body this long the fetch hands the memory it took back.
 constexpr std::size_t kLargeBodyBytes = 2u << 20;
 
@@ -138,156 +136,118 @@ void MergeRedirectCookies(Text& cookies, const Text& blocks) {
   }
 }
 
-// One page request: set up and sent (701, 710, 711), answered (712), read (713), then the
-// response handed to the caller's out-parameters.
-class PageFetch {
- public:
-  PageFetch(const Text& url, const WinHttpFetchOptions& options) : url_(url), o_(options) {}
-
-  Text Run();
-
- private:
-  bool Send();
-  void ReadBody();
-  void ProcessResponse();
-  void TakeResponseLines(const Text& headers);
-  // Fails with code: the message goes into status and the fetch goes on at the exit.
-  bool Fail(int code) {
-    if (o_.status) *o_.status = StatusMessage(code);
-    return false;
-  }
-
-  const Text& url_;
-  const WinHttpFetchOptions& o_;
-  std::unique_ptr<CurlTransfer> transfer_;
-  bool readFailed_ = false;
-  bool tooLong_ = false;    // the body went beyond kMaxPageBytes
-  bool largeBody_ = false;  // the body reached kLargeBodyBytes
-  Bytes body_;
-  Text page_;
-};
-
-Text PageFetch::Run() {
-  if (Send()) {
-    if (transfer_->WaitForResponse()) {
-      ReadBody();
-      ProcessResponse();
-    } else {
-      Fail(712);
-    }
-  }
-  transfer_.reset();
-  // The page-sized buffers (the transfer's, the body read) are freed by now, but the allocator
-  // would keep that much memory for the rest of the run.
-  body_ = Bytes();
-  if (largeBody_) platform::ReturnFreeMemory();
-  return page_;
-}
-
-bool PageFetch::Send() {
+// The request of WinHttpFetch(url, o), or the failure code that keeps it from being sent.
+int SetUpRequest(const Text& url, const WinHttpFetchOptions& o, TransferRequest& t) {
   UrlPieces parts;
-  if (url_.empty() || !SplitUrl(platform::GbkToUtf8(AsGbk(url_)), &parts) ||
+  if (url.empty() || !SplitUrl(platform::GbkToUtf8(AsGbk(url)), &parts) ||
       !IsValidHostName(parts.host)) {
-    return Fail(701);
+    return 701;
   }
   const std::string objectName = parts.path.empty() ? "/" : parts.path + parts.extra;
-  TransferRequest t;
-  if (!AddHeaderLines(HeaderBlock(o_), o_.cookies != nullptr, &t)) return Fail(710);
-  if (!ComposeUrl(parts.secure, parts.host, parts.port, objectName, &t.url)) return Fail(711);
+  if (!AddHeaderLines(HeaderBlock(o), o.cookies != nullptr, &t)) return 710;
+  if (!ComposeUrl(parts.secure, parts.host, parts.port, objectName, &t.url)) return 711;
   static const char* const kVerbs[] = {"GET", "POST", "HEAD", "PUT"};
-  const int method = o_.method.value_or(0);
+  const int method = o.method.value_or(0);
   t.verb = kVerbs[method >= 0 && method <= 3 ? method : 0];
-  t.body = o_.postData.value_or(Text()).str();
+  t.body = o.postData.value_or(Text()).str();
   t.hasBody = !t.body.empty();
-  t.requestCookies = o_.cookies != nullptr;
+  t.requestCookies = o.cookies != nullptr;
   // One byte beyond a page's limit, so that the read sees the page went over it.
   t.maxBodyBytes = kMaxPageBytes + 1;
-  t.followRedirects = !o_.disableRedirects.value_or(false);
-  t.proxy = FetcherProxy(platform::GbkToUtf8(o_.proxy.value_or(Text()).view()), parts.secure);
+  t.followRedirects = !o.disableRedirects.value_or(false);
+  t.proxy = FetcherProxy(platform::GbkToUtf8(o.proxy.value_or(Text()).view()), parts.secure);
   const auto given = [](const std::optional<Text>& text) { return text && !text->empty(); };
-  if (given(o_.userName) && given(o_.password)) {
-    t.user = platform::GbkToUtf8(o_.userName->view());
-    t.password = platform::GbkToUtf8(o_.password->view());
+  if (given(o.userName) && given(o.password)) {
+    t.user = platform::GbkToUtf8(o.userName->view());
+    t.password = platform::GbkToUtf8(o.password->view());
   }
-  if (given(o_.proxyUser) && given(o_.proxyPassword)) {
-    t.proxyUser = platform::GbkToUtf8(o_.proxyUser->view());
-    t.proxyPassword = platform::GbkToUtf8(o_.proxyPassword->view());
+  if (given(o.proxyUser) && given(o.proxyPassword)) {
+    t.proxyUser = platform::GbkToUtf8(o.proxyUser->view());
+    t.proxyPassword = platform::GbkToUtf8(o.proxyPassword->view());
   }
-  const int seconds = o_.timeoutSeconds.value_or(0);
+  const int seconds = o.timeoutSeconds.value_or(0);
   t.connectTimeout = std::chrono::seconds(seconds > 0 ? std::min(seconds, 2'000'000) : 30);
   t.stallTimeout = t.connectTimeout;
-  transfer_ = std::make_unique<CurlTransfer>(std::move(t));
-  if (!transfer_->Start() || !transfer_->WaitUntilSent()) return Fail(711);
-  return true;
+  t.caFile = o.caFile.value_or(std::string());
+  return 0;
 }
 
-void PageFetch::ReadBody() {
-  std::string body;
-  for (;;) {
-    const std::size_t available = transfer_->WaitForBody();
-    if (available == 0) {
-      readFailed_ = transfer_->failed();  // cut short: what arrived is kept
-      break;
-    }
-    // Each chunk is read straight onto the end of the body, at most kReadChunkMax at a time.
-    const std::size_t chunk = std::min(available, kReadChunkMax);
-    const std::size_t before = body.size();
-    body.resize(before + chunk);
-    body.resize(before + transfer_->TakeBody(body.data() + before, chunk));
-    largeBody_ = largeBody_ || body.size() >= kLargeBodyBytes;
-    if (body.size() > kMaxPageBytes) {
-      // No page is that long: nothing of it is kept, and its memory goes back at once.
-      tooLong_ = readFailed_ = true;
-      std::string().swap(body);
-      break;
-    }
-  }
-  if (readFailed_) Fail(713);
-  body_ = Bytes(std::move(body));
+// The failure code of an exchange that ran: nothing sent (711), no response (712), the body cut
+// short or beyond kMaxPageBytes (713); 0 when the page arrived whole.
+int FailureOf(const TransferResult& r) {
+  if (r.whole() && r.body.size() <= kMaxPageBytes) return 0;
+  if (r.headerBlock.empty()) return r.sent ? 712 : 711;
+  return 713;
 }
 
-void PageFetch::ProcessResponse() {
-  std::u16string wide = platform::DecodeGbk(transfer_->headerBlock());
-  wide.resize(std::min(wide.find(u'\0'), wide.size()));
-  Text headers(platform::Utf16ToGbk(wide));
-  const int lineEnd = FindText(headers, "\r\n", 10);
-  // A cut body keeps its 713: reporting the status line instead would pass a truncated page off
-  // as a whole one, and a caller that stores the page could not tell.
-  if (o_.status && !readFailed_) {
-    *o_.status = lineEnd == -1 ? Text() : TextMid(headers, 10, lineEnd - 10);
-  }
-  headers = NormaliseSetCookieNames(headers);
-  if (o_.responseHeaders) *o_.responseHeaders = headers;
-  TakeResponseLines(headers);
-
-  if (o_.responseBody) *o_.responseBody = body_;
-  if (tooLong_) return;
-  const std::optional<Bytes> withoutZeros = ZeroBytesAsQuestionMarks(body_);
-  const Bytes& readable = withoutZeros ? *withoutZeros : body_;
-  page_ = DecodePageText(readable, ToText(readable));
+// The status text of the final response: "200 OK", or "200" over HTTP/2, which has no reason.
+Text StatusText(const TransferResult& r) {
+  std::string text = std::to_string(r.status);
+  if (!r.reason.empty()) text += " " + r.reason;
+  return Text(AsGbk(Text(std::string_view(text))));
 }
 
-void PageFetch::TakeResponseLines(const Text& headers) {
-  if (o_.location) {
+void TakeResponseLines(const TransferResult& r, const Text& headers, const WinHttpFetchOptions& o) {
+  if (o.location) {
     for (const Text& line : SplitText(headers, Text("\r\n"))) {
       if (CompareText(TextLeft(line, 10), "Location: ", false) == 0) {
-        *o_.location = TextRight(line, TextLength(line) - 10);
+        *o.location = TextRight(line, TextLength(line) - 10);
       }
     }
   }
   Text responseCookies = CookiesSetBy(headers);
-  if (o_.cookies) {
+  if (o.cookies) {
     // Cookies set on the way to the final response reach the caller too.
-    MergeRedirectCookies(*o_.cookies, Text(transfer_->redirectBlocks()));
-    MergeCookies(*o_.cookies, responseCookies);
+    MergeRedirectCookies(*o.cookies, Text(r.redirectBlocks));
+    MergeCookies(*o.cookies, responseCookies);
   }
-  if (o_.responseCookies) *o_.responseCookies = responseCookies;
+  if (o.responseCookies) *o.responseCookies = responseCookies;
 }
 
 }  // namespace
 
+int WinHttpRequest(const Text& url, const WinHttpFetchOptions& options, TransferRequest* request) {
+  TransferRequest t;
+  const int failure = SetUpRequest(url, options, t);
+  if (failure != 0) {
+    if (options.status) *options.status = StatusMessage(failure);
+    return failure;
+  }
+  *request = std::move(t);
+  return 0;
+}
+
+Text WinHttpPage(TransferResult& result, const WinHttpFetchOptions& o) {
+  const int failure = FailureOf(result);
+  if (o.status) *o.status = failure != 0 ? StatusMessage(failure) : StatusText(result);
+  if (result.headerBlock.empty()) return Text();
+  std::u16string wide = platform::DecodeGbk(result.headerBlock);
+  wide.resize(std::min(wide.find(u'\0'), wide.size()));
+  const Text headers = NormaliseSetCookieNames(Text(platform::Utf16ToGbk(wide)));
+  if (o.responseHeaders) *o.responseHeaders = headers;
+  TakeResponseLines(result, headers, o);
+  const bool tooLong = result.body.size() > kMaxPageBytes;
+  // No page is that long: nothing of it is kept, and its memory goes back at once.
+  if (tooLong) std::string().swap(result.body);
+  const Bytes body(std::move(result.body));
+  if (o.responseBody) *o.responseBody = body;
+  if (tooLong) return Text();
+  const std::optional<Bytes> withoutZeros = ZeroBytesAsQuestionMarks(body);
+  const Bytes& readable = withoutZeros ? *withoutZeros : body;
+  return DecodePageText(readable, ToText(readable));
+}
+
 Text WinHttpFetch(const Text& url, const WinHttpFetchOptions& options) {
-  return PageFetch(url, options).Run();
+  TransferRequest request;
+  if (WinHttpRequest(url, options, &request) != 0) return Text();
+  TransferResult result = RunTransfer(std::move(request));
+  const bool large = result.body.size() >= kLargeBodyBytes;
+  Text page = WinHttpPage(result, options);
+  result = TransferResult();
+  // The page-sized buffers are freed by now, but the allocator would keep that much memory for
+  // the rest of the run.
+  if (large) platform::ReturnFreeMemory();
+  return page;
 }
 
 }  // namespace gallery

@@ -2,9 +2,10 @@
 
 // Fetching a web page as GBK Text: one HTTP(S) request with the page fetcher's default header
 // lines, the body read whole and converted from the charset the page declares. A page's way:
-//   app/album_jobs.cc FetchListPage or FetchAlbumPage asks WinHttpFetch (here);
+//   the engine (app/engine/album_engine.cc) asks WinHttpRequest (here) for the request, and
+//   reads the result with WinHttpPage; a blocking caller asks WinHttpFetch, which does both;
 //   web/request_parts.cc takes the address apart (SplitUrl) and puts the request together;
-//   web/curl_transfer.cc runs that one request as a CurlTransfer on web/curl_loop.cc's thread;
+//   web/transfer.h runs that one request on web/curl_loop.cc's thread;
 //   web/charset.cc decodes the body, which goes back here, then to the caller.
 //
 // Requests speak HTTP/1.1 over http, HTTP/2 where an https server offers it, and an https request
@@ -18,8 +19,11 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 
 #include "text/text.h"
+#include "web/transfer_request.h"
+#include "web/transfer_result.h"
 
 namespace gallery {
 
@@ -48,6 +52,7 @@ struct WinHttpFetchOptions {
   Text* location = nullptr;                // out: the value of the reply's "Location: " line
   Text* status = nullptr;         // out: "200 OK", or a failure message "700 …" to "713 …"
   Bytes* responseBody = nullptr;  // out: the body as received
+  std::optional<std::string> caFile = {};  // trusted authorities for https; left out, the system's
 };
 
 // The message a failure code (700 … 713) puts into `status`, as GBK Text. WinHttpFetch produces
@@ -67,5 +72,15 @@ struct WinHttpFetchOptions {
 // calling thread until the page is whole: call it from a worker, never the window.
 // WinHttpFetch("http://example.test/list.html") is the page.
 Text WinHttpFetch(const Text& url, const WinHttpFetchOptions& options = {});
+
+// WinHttpFetch in two halves, for a caller that runs the exchange asynchronously (web/transfer.h):
+// WinHttpRequest sets up the request WinHttpFetch would send, or returns the failure code (701,
+// 710, 711) that keeps it from being sent, with its message in `status`; WinHttpPage then reads
+// the exchange's result as WinHttpFetch would, out-parameters included, and returns the page. It
+// takes the body out of result.
+// TransferRequest r; if (WinHttpRequest(url, {}, &r) == 0) StartTransfer(r, done);
+[[nodiscard]] int WinHttpRequest(const Text& url, const WinHttpFetchOptions& options,
+                                 TransferRequest* request);
+[[nodiscard]] Text WinHttpPage(TransferResult& result, const WinHttpFetchOptions& options = {});
 
 }  // namespace gallery

@@ -8,19 +8,14 @@
 #include "platform/ascii_case.h"
 #include "text/text_ops.h"
 #include "web/cookies.h"
-#include "web/curl_transfer.h"
 #include "web/request_parts.h"
+#include "web/transfer.h"
 #include "web/url_helpers.h"
 
 namespace gallery {
 namespace {
 
-constexpr std::size_t kReadBufferSize = 1024;
 constexpr std::size_t kHeaderBufferSize = 5000;
-
-thread_local const PictureTimeouts* testTimeouts = nullptr;
-
-PictureTimeouts PictureLimits() { return testTimeouts ? *testTimeouts : PictureTimeouts{}; }
 
 // The agent: the default, or the caller's User-Agent line.
 Text AgentFrom(const Text& extraHeaders) {
@@ -86,8 +81,10 @@ bool SetUpRequest(const Text& url, const WinInetFetchOptions& o, TransferRequest
   // Without caller cookies the process's store sends and keeps them; with them, the caller's
   // text is the only cookie state.
   t->sharedCookieStore = o.cookies == nullptr;
-  t->connectTimeout = PictureLimits().connect;
-  t->stallTimeout = PictureLimits().stall;
+  const PictureTimeouts limits = o.timeouts.value_or(PictureTimeouts{});
+  t->connectTimeout = limits.connect;
+  t->stallTimeout = limits.stall;
+  t->caFile = o.caFile.value_or(std::string());
   return true;
 }
 
@@ -99,48 +96,37 @@ std::string RequestBody(const WinInetFetchOptions& o) {
   return body.str();
 }
 
-// Reads the body whole; *whole is false when the transfer broke off.
-std::string ReadBody(CurlTransfer& transfer, bool* whole) {
-  std::string received;
-  char buffer[kReadBufferSize];
-  for (;;) {
-    transfer.WaitForBody();
-    const std::size_t n = transfer.TakeBody(buffer, kReadBufferSize);
-    if (n == 0) break;
-    received.append(buffer, n);
-  }
-  *whole = !transfer.failed();
-  return received;
-}
-
 }  // namespace
 
-Bytes WinInetFetch(const Text& url, const WinInetFetchOptions& o) {
-  if (o.bodyWhole) *o.bodyWhole = false;
+std::optional<TransferRequest> WinInetRequest(const Text& url, const WinInetFetchOptions& o) {
   // The header lines are completed before the address is read, so that the request is read in
   // one pass; they reach the caller only when the request could be set up.
   const Text block = CompleteHeaders(o.extraHeaders ? *o.extraHeaders : Text(), url,
                                      o.cookies ? *o.cookies : Text());
   TransferRequest t;
-  if (!SetUpRequest(url, o, &t)) return Bytes();
+  if (!SetUpRequest(url, o, &t)) return std::nullopt;
   if (o.extraHeaders) *o.extraHeaders = block;
   if (t.verb != "GET") t.body = RequestBody(o);
   t.hasBody = !t.body.empty();
   t.headerLines = SplitHeaderBlock(block.view());
   // A line that is no header, or an address libcurl refused, sends nothing; the fetch still
   // goes to the end, with nothing received.
-  std::unique_ptr<CurlTransfer> transfer;
-  if (!t.url.empty() && std::all_of(t.headerLines.begin(), t.headerLines.end(),
+  if (t.url.empty() || !std::all_of(t.headerLines.begin(), t.headerLines.end(),
                                     [](const std::string& line) { return IsHeaderLine(line); })) {
-    transfer = std::make_unique<CurlTransfer>(std::move(t));
-    if (transfer->Start()) transfer->WaitForResponse();
+    t.url.clear();
   }
-  bool whole = false;
-  std::string received = transfer ? ReadBody(*transfer, &whole) : std::string();
-  const std::string raw = transfer ? transfer->headerBlock() : std::string();
-  transfer.reset();
-  if (o.bodyWhole) *o.bodyWhole = whole;
+  return t;
+}
+
+Bytes WinInetFetch(const Text& url, const WinInetFetchOptions& o) {
+  if (o.bodyWhole) *o.bodyWhole = false;
+  std::optional<TransferRequest> request = WinInetRequest(url, o);
+  if (!request) return Bytes();
+  TransferResult result;
+  if (!request->url.empty()) result = RunTransfer(std::move(*request));
+  if (o.bodyWhole) *o.bodyWhole = result.sent && result.whole();
   // A block that does not fit the 5000-byte buffer reads as that buffer left blank.
+  const std::string& raw = result.headerBlock;
   const Text headers = NormaliseSetCookieNames(raw.empty() || raw.size() + 1 > kHeaderBufferSize
                                                    ? Text(std::string(kHeaderBufferSize, ' '))
                                                    : Text(std::string_view(raw)));
@@ -149,14 +135,7 @@ Bytes WinInetFetch(const Text& url, const WinInetFetchOptions& o) {
   Text responseCookies = CookiesSetBy(headers);
   if (o.cookies) MergeCookies(*o.cookies, responseCookies);
   if (o.responseCookies) *o.responseCookies = responseCookies;
-  return Bytes(std::move(received));
+  return Bytes(std::move(result.body));
 }
-
-ScopedPictureTimeoutsForTesting::ScopedPictureTimeoutsForTesting(PictureTimeouts timeouts)
-    : timeouts_(timeouts), previous_(testTimeouts) {
-  testTimeouts = &timeouts_;
-}
-
-ScopedPictureTimeoutsForTesting::~ScopedPictureTimeoutsForTesting() { testTimeouts = previous_; }
 
 }  // namespace gallery

@@ -4,21 +4,30 @@
 // header lines, the body returned exactly as received.
 //
 // A picture's way, from the engine to libcurl and back:
-//   app/album_jobs.cc FetchPicture asks WinInetFetch (here), which completes the header lines;
+//   the engine (app/engine/album_engine.cc) asks WinInetRequest (here) for the request, which
+//   completes the header lines; a blocking caller asks WinInetFetch, which also runs it;
 //   web/request_parts.cc takes the address apart (SplitUrl), puts the request address together
 //   (ComposeUrl) and picks the proxy (FetcherProxy);
-//   web/curl_transfer.cc runs that one request as a CurlTransfer on web/curl_loop.cc's thread,
-//   and hands the body and the header block back here, then to FetchPicture.
+//   web/transfer.h runs that one request on web/curl_loop.cc's thread, and its result comes
+//   back here as a TransferResult.
 
 #include <chrono>
 #include <optional>
+#include <string>
 
 #include "text/text.h"
+#include "web/transfer_request.h"
 
 namespace gallery {
 
 // The agent sent when the caller's header lines name none.
 inline constexpr char kDefaultAgent[] = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
+
+// How long a picture request may take to connect, and may then go without a byte.
+struct PictureTimeouts {
+  std::chrono::milliseconds connect{60000};
+  std::chrono::milliseconds stall{30000};
+};
 
 // The optional parameters of WinInetFetch. An input left out (std::nullopt) behaves as its empty
 // value; an in/out or out parameter is a pointer, used only when not null. `cookies` counts as
@@ -34,6 +43,8 @@ struct WinInetFetchOptions {
   Bytes* postBytes = nullptr;      // in/out: the body as Bytes; set from postData when empty
   std::optional<Text> proxy = {};  // "host:port"; empty: the process's proxy (process_proxy.h)
   bool* bodyWhole = nullptr;       // out: false when the body was cut short or nothing arrived
+  std::optional<PictureTimeouts> timeouts = {};  // the limits above; left out, the defaults
+  std::optional<std::string> caFile = {};  // trusted authorities for https; left out, the system's
 };
 
 // Fetches url and returns the response body exactly as received, whatever the HTTP status; empty
@@ -53,25 +64,12 @@ struct WinInetFetchOptions {
 // WinInetFetch("http://pics.example/p/1.jpg") is the picture's bytes.
 Bytes WinInetFetch(const Text& url, const WinInetFetchOptions& options = {});
 
-// How long a picture request may take to connect, and may then go without a byte.
-struct PictureTimeouts {
-  std::chrono::milliseconds connect{60000};
-  std::chrono::milliseconds stall{30000};
-};
-
-// Tests shorten the limits for the fetches made on the constructing thread while the scope
-// lives; the program never does. Scopes nest.
-// ScopedPictureTimeoutsForTesting quick({500ms, 500ms}); WinInetFetch(url); // gives up sooner
-class ScopedPictureTimeoutsForTesting {
- public:
-  explicit ScopedPictureTimeoutsForTesting(PictureTimeouts timeouts);
-  ~ScopedPictureTimeoutsForTesting();
-  ScopedPictureTimeoutsForTesting(const ScopedPictureTimeoutsForTesting&) = delete;
-  ScopedPictureTimeoutsForTesting& operator=(const ScopedPictureTimeoutsForTesting&) = delete;
-
- private:
-  PictureTimeouts timeouts_;
-  const PictureTimeouts* previous_;
-};
+// The request WinInetFetch(url, options) makes, for a caller that runs it asynchronously
+// (web/transfer.h), with extraHeaders and postBytes written as WinInetFetch writes them; nullopt
+// when nothing is sent and no out-parameter touched, and a request without url when it is refused
+// after the header lines were completed (then nothing is sent either).
+// WinInetRequest("http://pics.example/p/1.jpg")->url is "http://pics.example/p/1.jpg".
+[[nodiscard]] std::optional<TransferRequest> WinInetRequest(
+    const Text& url, const WinInetFetchOptions& options = {});
 
 }  // namespace gallery

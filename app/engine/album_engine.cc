@@ -2,36 +2,34 @@
 
 #include <algorithm>
 
+#include "app/engine/retrying_fetch.h"
 #include "text/gbk_literal.h"
+#include "text/number_text.h"
 #include "text/text_ops.h"
 #include "web/curl_loop.h"
+#include "web/winhttp_fetch.h"
 
 namespace gallery {
 namespace {
-
-// List pages hold this many albums; the paging rule counts on it.
-constexpr int kAlbumsPerListPage = 25;
 
 Text AlbumLabel(const Text& id) { return GbkLiteral("相册 ") + id; }
 
 }  // namespace
 
-AlbumEngine::AlbumEngine(Controls& controls, EngineSettings settings, Post post)
+AlbumEngine::AlbumEngine(Controls& controls, EngineSettings settings, BackgroundWork& work)
     : controls_(controls),
       settings_(std::move(settings)),
-      post_(std::move(post)),
+      work_(work),
       oneAtATime_(settings_.connectionsPerHost <= 1) {
   SetMaxHostConnections(settings_.connectionsPerHost);
 }
 
 AlbumEngine::~AlbumEngine() {
   *alive_ = false;
-  listCancel_->store(true);
-  for (const Text* id : {shownId_ ? &*shownId_ : nullptr, aheadId_ ? &*aheadId_ : nullptr}) {
-    if (StoredAlbum* album = id ? store_.Find(*id) : nullptr) store_.StopLoading(*album);
+  if (listFetch_) listFetch_->Cancel();
+  for (const std::optional<Text>* id : {&shownId_, &aheadId_}) {
+    if (StoredAlbum* album = *id ? store_.Find(**id) : nullptr) store_.StopLoading(*album);
   }
-  WakeTransfers();
-  pool_.Stop();
 }
 
 template <typename Fn>
@@ -41,105 +39,118 @@ auto AlbumEngine::Later(Fn fn) {
   };
 }
 
-template <typename Work, typename Done>
-void AlbumEngine::InBackground(Work work, Done done) {
-  (void)pool_.Submit(
-      [work = std::move(work), post = post_, done = Later(std::move(done))]() mutable {
-        post([done, result = work()]() mutable { done(std::move(result)); });
-      });
-}
-
-// Runs fetch on a worker, within the cancel flag's scope, and hands its result to handle on the
-// window thread, then lets the next job go. Every job hands back exactly one result: a cancelled
-// one, or one whose fetch threw (an allocation failed), hands back a failed one.
-template <typename Result, typename Fetch, typename Handle>
-void AlbumEngine::RunJob(JobKind kind, const Text& album, std::shared_ptr<std::atomic<bool>> cancel,
-                         Fetch fetch, Handle handle) {
+// Every fetch hands back exactly one result, a cancelled one included, so that the count of
+// fetches under way stays true. A failed or cancelled one skips the decoding threads.
+template <typename Result, typename Read, typename Handle>
+void AlbumEngine::Fetch(JobKind kind, StoredAlbum* album, TransferRequest request, Read read,
+                        Handle handle) {
   auto done = Later([this, handle = std::move(handle)](Result result) mutable {
     handle(std::move(result));
     JobDone();
   });
-  Dispatch(kind, album,
-           [post = post_, cancel = std::move(cancel), fetch = std::move(fetch),
-            done = std::move(done)]() mutable {
-             const TransferCancelScope scope(cancel.get());
-             Result result;
-             if (!cancel->load()) {
-               try {
-                 result = fetch();
-               } catch (...) {
-                 result = Result{};
-               }
-             }
-             post([done, result = std::move(result)]() mutable { done(std::move(result)); });
-           });
+  auto finished = [door = work_.door(), read = std::move(read), done = std::move(done)](
+                      TransferResult fetched, TryOutcome outcome) mutable {
+    if (!outcome.ok) {
+      DropFetched(std::move(fetched));
+      Result result;
+      result.outcome = std::move(outcome);
+      door.ToWindow([done, result = std::move(result)]() mutable { done(std::move(result)); });
+      return;
+    }
+    door.Decode(
+        [door, read, done, fetched = std::move(fetched), outcome = std::move(outcome)]() mutable {
+          Result result = read(std::move(fetched), std::move(outcome));
+          door.ToWindow([done, result = std::move(result)]() mutable { done(std::move(result)); });
+        });
+  };
+  Pending pending{kind, album ? album->id : Text(), album ? album->epoch : 0, nullptr};
+  pending.start = [request = std::move(request), policy = settings_.retry,
+                   finished = std::move(finished)]() mutable {
+    return RetryingFetch::Start(std::move(request), policy, std::move(finished));
+  };
+  Dispatch(std::move(pending));
 }
 
 // ---- Start-up, the list pages and the drop-down ----
 
 void AlbumEngine::HandleWindowCreated() {
-  // What saves cut short by a crash or a kill left in the desktop folder goes, off this thread.
-  (void)pool_.Submit([] { (void)SweepStalePartFiles(DesktopFolder()); });
+  work_.SweepDesktop();
   controls_.SetButtonDisabled(Button::kPrevious, true);
+  controls_.SetButtonDisabled(Button::kNext, true);  // nothing to step to before the list
   controls_.SetStatus(GbkLiteral("正在打开相册列表…"));
-  RequestListPage(true);
+  RequestListPage();
 }
 
-void AlbumEngine::HandleWindowActivated() { LoadAlbumIndex(); }
-
-// Appends the ids of the list page stored last that the drop-down does not hold yet, in page
-// order. The album on screen becomes the selection when nothing is selected yet.
+// The drop-down catches up with the albums known, in order. The album on screen becomes the
+// selection when nothing is selected yet.
 void AlbumEngine::LoadAlbumIndex() {
-  for (const Text& id : listIds_) {
-    if (!inCombo_.insert(id.str()).second) continue;
-    comboItems_.push_back(id);
-    controls_.AddComboItem(id);
-  }
-  if (controls_.GetCurrentItem() == -1 && shownId_ && !comboItems_.empty() &&
-      comboItems_.front() == *shownId_) {
+  const std::vector<Text>& items = navigation_.Items();
+  for (; indexed_ < items.size(); ++indexed_) controls_.AddComboItem(items[indexed_]);
+  if (controls_.GetCurrentItem() == -1 && shownId_ && !items.empty() &&
+      items.front() == *shownId_) {
     controls_.SetCurrentItem(0);
   }
-  UpdatePreviousButton();
+  UpdateButtons();
   MaybeFetchAhead();  // the album after the one on screen may have just become known
 }
 
-// Asks for the first list page (at start-up, or again when it failed then) or the oldest due
-// one; one at a time.
-void AlbumEngine::RequestListPage(bool startup) {
-  if (listFetching_) return;
-  const bool first = startup || firstListPageDue_;
-  if (!first && nextListPage_ > lastDueListPage_) return;
-  const int page = first ? 1 : nextListPage_;
+// Asks for the list page that is due, if any; one at a time.
+void AlbumEngine::RequestListPage() {
+  const std::optional<int> due = navigation_.DueListPage();
+  if (listFetching_ || !due) return;
+  const int page = *due;
   const Text url =
-      first ? FirstListPageUrl(settings_.site) : ListPageUrl(settings_.site, ToText(page));
+      page == 1 ? FirstListPageUrl(settings_.site) : ListPageUrl(settings_.site, ToText(page));
+  TransferRequest request;
+  if (WinHttpRequest(url, {.caFile = settings_.caFile}, &request) != 0) {
+    ShowListFailure(GbkLiteral("地址无效"));
+    return;
+  }
   listFetching_ = true;
-  RunJob<ListPageResult>(
-      JobKind::kList, Text(), listCancel_,
-      [url, policy = settings_.retry] { return FetchListPage(url, policy); },
-      [this, page, startup](ListPageResult r) { OnListPage(page, startup, std::move(r)); });
+  Fetch<ListPageResult>(
+      JobKind::kList, nullptr, std::move(request),
+      [](TransferResult fetched, TryOutcome outcome) {
+        return ReadListPage(std::move(fetched), std::move(outcome));
+      },
+      [this, page](ListPageResult r) { OnListPage(page, std::move(r)); });
 }
 
-void AlbumEngine::OnListPage(int page, bool startup, ListPageResult result) {
+void AlbumEngine::OnListPage(int page, ListPageResult result) {
   listFetching_ = false;
   if (!result.outcome.ok) {
-    // Not stored: the ids still to be indexed stay. The page stays due for the next "下一页".
+    // The page stays due for the next "下一页"; a missing page after the first ends the albums.
+    const bool waited = navigation_.StepWaiting();
+    const long status = result.outcome.status;
+    navigation_.ListPageFailed(page, status == 404 || status == 410);
     if (page == 1) {
-      firstListPageDue_ = true;
+      firstListFailed_ = true;
       if (!shownId_ || shownId_->empty()) ShowListFailure(result.outcome.why);
+    }
+    UpdateButtons();
+    UpdateStatus();
+    if (waited && !navigation_.AtEnd()) {
+      controls_.SetStatus(GbkLiteral("无法打开下一页相册列表: ") + result.outcome.why +
+                          GbkLiteral(" (下一页 重试)"));
     }
     return;
   }
-  if (page == 1) {
-    firstListPageDue_ = false;
-  } else {
-    ++nextListPage_;
-  }
+  if (page == 1) firstListFailed_ = false;
+  (void)navigation_.ListPageArrived(page, result.ids);
   listIds_ = std::move(result.ids);
   // The start-up album: shown once the first list page is there, also when it came late.
-  if (page == 1 && (startup || !shownId_ || shownId_->empty())) {
-    ShowAlbum(result.firstId, true);
-  }
+  if (page == 1 && (!shownId_ || shownId_->empty())) ShowAlbum(result.firstId, true);
   LoadAlbumIndex();
+  // A step from the last album waited for this page.
+  const int current = controls_.GetCurrentItem();
+  if (navigation_.StepWaiting()) {
+    if (const std::optional<int> next = navigation_.TakeWaitingStep(current)) {
+      ShowItem(*next, false);
+      navigation_.CountRun();
+    }
+  }
+  UpdateButtons();
+  UpdateStatus();
+  RequestListPage();
 }
 
 void AlbumEngine::ShowListFailure(const Text& why) {
@@ -151,34 +162,47 @@ void AlbumEngine::ShowListFailure(const Text& why) {
 // ---- Navigation ----
 
 void AlbumEngine::NextAlbum() {
-  if (controls_.GetCurrentItem() == -1) controls_.SetCurrentItem(0);
-  controls_.SetCurrentItem(controls_.GetCurrentItem() + 1);
-  UpdatePreviousButton();
-  ShowAlbum(controls_.GetComboText(), false);
-  ++albumsViewed_;
-  // + 1 for the start-up album, which no step showed: step 24 reaches the last album of page 1.
-  const int albumsReached = albumsViewed_ + 1;
-  if (albumsReached % kAlbumsPerListPage == 0) {
-    lastDueListPage_ = albumsReached / kAlbumsPerListPage + 1;
+  const int current = controls_.GetCurrentItem();
+  const std::optional<int> next = navigation_.NextItem(current);
+  if (navigation_.Items().empty()) {
+    RequestListPage();  // the first list page, asked for again
+    return;
   }
-  RequestListPage(false);
+  if (!next) {
+    // The last album known: the next list page may hold more.
+    if (navigation_.WaitForMore()) {
+      controls_.SetStatus(GbkLiteral("正在打开下一页相册列表…"));
+      RequestListPage();
+    }
+    UpdateButtons();
+    return;
+  }
+  ShowItem(*next, false);
+  navigation_.CountRun();
+  RequestListPage();
 }
 
 void AlbumEngine::PreviousAlbum() {
-  controls_.SetCurrentItem(controls_.GetCurrentItem() - 1);
-  UpdatePreviousButton();
-  ShowAlbum(controls_.GetComboText(), true);
+  if (controls_.GetCurrentItem() <= 0) return;
+  ShowItem(controls_.GetCurrentItem() - 1, true);
 }
 
-void AlbumEngine::ChooseAlbum(int index) {
-  controls_.SetCurrentItem(index);
-  UpdatePreviousButton();
-  ShowAlbum(controls_.GetComboText(), false);
+void AlbumEngine::ChooseAlbum(int index) { ShowItem(index, false); }
+
+void AlbumEngine::ShowItem(int item, bool stopAtForeign) {
+  controls_.SetCurrentItem(item);
+  ShowAlbum(controls_.GetComboText(), stopAtForeign);
+  UpdateButtons();
 }
 
 void AlbumEngine::ReloadAlbum() {
+  // On the last album, the site may have more by now.
+  if (navigation_.AtEnd()) {
+    navigation_.LookForMore();
+    UpdateButtons();
+  }
   if (!shownId_ || shownId_->empty()) {
-    if (firstListPageDue_) RequestListPage(true);
+    if (firstListFailed_) RequestListPage();
     return;
   }
   const Text id = *shownId_;
@@ -187,9 +211,12 @@ void AlbumEngine::ReloadAlbum() {
   ShowAlbum(id, shownStop_);
 }
 
-// "上一页" has nothing to go back to on the first album.
-void AlbumEngine::UpdatePreviousButton() {
-  controls_.SetButtonDisabled(Button::kPrevious, controls_.GetCurrentItem() <= 0);
+// "上一页" has nothing to go back to on the first album; "下一页" nothing ahead once the last
+// album is known to be the last.
+void AlbumEngine::UpdateButtons() {
+  const int current = controls_.GetCurrentItem();
+  controls_.SetButtonDisabled(Button::kPrevious, current <= 0);
+  controls_.SetButtonDisabled(Button::kNext, !navigation_.HasNext(current));
 }
 
 // ---- Showing an album ----
@@ -204,7 +231,7 @@ void AlbumEngine::ShowAlbum(const Text& albumId, bool stopAtForeign) {
   aheadId_.reset();
   shownId_ = albumId;
   shownStop_ = stopAtForeign;
-  // Jobs still waiting for an album fetched ahead now work for the album on screen.
+  // Fetches still waiting for an album fetched ahead now work for the album on screen.
   for (Pending& pending : queued_) {
     if (pending.kind == JobKind::kAhead && pending.album == albumId) pending.kind = JobKind::kShown;
   }
@@ -239,22 +266,39 @@ void AlbumEngine::Load(StoredAlbum& album, bool stopAtForeign, JobKind kind) {
 }
 
 void AlbumEngine::FetchPage(StoredAlbum& album, JobKind kind) {
+  TransferRequest request;
+  if (WinHttpRequest(AlbumPageUrl(settings_.site, album.id), {.caFile = settings_.caFile},
+                     &request) != 0) {
+    album.page = StoredAlbum::Page::kFailed;
+    album.pageWhy = GbkLiteral("地址无效");
+    return;
+  }
   album.page = StoredAlbum::Page::kLoading;
-  RunJob<AlbumPageResult>(
-      kind, album.id, album.cancel,
-      [url = AlbumPageUrl(settings_.site, album.id), root = settings_.site.pictureRoot,
-       policy = settings_.retry] { return FetchAlbumPage(url, root, policy); },
+  Fetch<AlbumPageResult>(
+      kind, &album, std::move(request),
+      [root = settings_.site.pictureRoot](TransferResult fetched, TryOutcome outcome) {
+        return ReadAlbumPage(std::move(fetched), std::move(outcome), root);
+      },
       [this, id = album.id, epoch = album.epoch](AlbumPageResult r) {
         OnAlbumPage(id, epoch, std::move(r));
       });
 }
 
 void AlbumEngine::FetchPictureFor(StoredAlbum& album, const BoxPicture& picture, JobKind kind) {
+  const std::optional<TransferRequest> request = WinInetRequest(
+      picture.address, {.timeouts = settings_.pictureTimeouts, .caFile = settings_.caFile});
+  if (!request || request->url.empty()) {
+    album.boxes[picture.box] =
+        StoredBox{BoxState::kFailed, nullptr, nullptr, GbkLiteral("地址无效")};
+    return;
+  }
   album.boxes[picture.box] = StoredBox{BoxState::kLoading, nullptr, nullptr, {}};
-  RunJob<PictureResult>(
-      kind, album.id, album.cancel,
-      [url = picture.address, w = settings_.fitWidth, h = settings_.fitHeight,
-       policy = settings_.retry] { return FetchPicture(url, w, h, policy); },
+  Fetch<PictureResult>(
+      kind, &album, *request,
+      [w = settings_.fitWidth, h = settings_.fitHeight](TransferResult fetched,
+                                                        TryOutcome outcome) {
+        return ReadPicture(std::move(fetched), std::move(outcome), w, h);
+      },
       [this, id = album.id, epoch = album.epoch, box = picture.box](PictureResult r) {
         OnPicture(id, epoch, box, std::move(r));
       });
@@ -310,11 +354,11 @@ void AlbumEngine::OnShownProgress() {
 
 // The album "下一页" would show now, when it is another than the one on screen.
 std::optional<Text> AlbumEngine::NextAlbumId() {
-  if (comboItems_.empty()) return std::nullopt;
-  const int current = std::max(controls_.GetCurrentItem(), 0);
-  const int next = std::min(current + 1, static_cast<int>(comboItems_.size()) - 1);
-  if (shownId_ && comboItems_[next] == *shownId_) return std::nullopt;
-  return comboItems_[next];
+  const std::vector<Text>& items = navigation_.Items();
+  if (items.empty()) return std::nullopt;
+  const std::optional<int> next = navigation_.NextItem(std::max(controls_.GetCurrentItem(), 0));
+  if (!next || (shownId_ && items[*next] == *shownId_)) return std::nullopt;
+  return items[*next];
 }
 
 void AlbumEngine::MaybeFetchAhead() {
@@ -361,7 +405,7 @@ void AlbumEngine::RenderBox(const StoredAlbum* album, int box) {
 void AlbumEngine::UpdateStatus() {
   const StoredAlbum* album = shownId_ && !shownId_->empty() ? store_.Find(*shownId_) : nullptr;
   if (!album) {
-    if (!firstListPageDue_) controls_.SetStatus(Text());
+    if (!firstListFailed_ && shownId_) controls_.SetStatus(Text());
     return;
   }
   const Text label = AlbumLabel(album->id);
@@ -386,27 +430,32 @@ void AlbumEngine::UpdateStatus() {
     controls_.SetStatus(label + "  " + ToText(done) + "/" + ToText(total));
   } else if (failed > 0) {
     controls_.SetStatus(label + ": " + ToText(failed) + GbkLiteral(" 张图片未能载入 (F5 重试)"));
+  } else if (navigation_.StepWaiting()) {
+    controls_.SetStatus(label + GbkLiteral("  正在打开下一页相册列表…"));
+  } else if (navigation_.AtEnd() && !navigation_.HasNext(controls_.GetCurrentItem())) {
+    controls_.SetStatus(label + GbkLiteral("  (最后一个相册)"));
   } else {
     controls_.SetStatus(label);
   }
 }
 
-// ---- Workers ----
+// ---- Fetches in turn ----
 
-void AlbumEngine::Dispatch(JobKind kind, const Text& album, std::function<void()> job) {
-  queued_.push_back({kind, album, std::move(job)});
+void AlbumEngine::Dispatch(Pending pending) {
+  queued_.push_back(std::move(pending));
   DispatchQueued();
 }
 
-// Called once a job's result has been handled (so the jobs it makes are queued before the next
-// is chosen).
+// Called once a fetch's result has been handled (so the fetches it makes are queued before the
+// next is chosen).
 void AlbumEngine::JobDone() {
   --inFlight_;
   DispatchQueued();
 }
 
-// With one connection per host, one job at a time: the album on screen first, then list pages,
-// then the album ahead, each in the order asked for. Otherwise all at once.
+// With one connection per host, one fetch at a time: the album on screen first, then list pages,
+// then the album ahead, each in the order asked for. Otherwise all at once. A fetch for an album
+// that stopped loading meanwhile is dropped unstarted.
 void AlbumEngine::DispatchQueued() {
   while (!queued_.empty() && (!oneAtATime_ || inFlight_ == 0)) {
     auto next = queued_.begin();
@@ -415,36 +464,18 @@ void AlbumEngine::DispatchQueued() {
                           [kind](const Pending& p) { return p.kind == kind; });
       if (next != queued_.end()) break;
     }
-    std::function<void()> job = std::move(next->job);
+    Pending pending = std::move(*next);
     queued_.erase(next);
-    if (!pool_.Submit(std::move(job))) return;
+    StoredAlbum* album = pending.album.empty() ? nullptr : store_.Find(pending.album);
+    if (!pending.album.empty() && (!album || album->epoch != pending.epoch)) continue;
     ++inFlight_;
+    std::shared_ptr<RetryingFetch> fetch = pending.start();
+    if (album) {
+      album->fetches.push_back(fetch);
+    } else {
+      listFetch_ = std::move(fetch);
+    }
   }
-}
-
-void AlbumEngine::SaveInBackground(Bytes bytes, std::function<void(SaveOutcome)> done) {
-  InBackground([bytes = std::move(bytes)] { return SavePictureBytes(bytes); }, std::move(done));
-}
-
-void AlbumEngine::SaveAsInBackground(Bytes bytes, std::string path, bool mayReplace,
-                                     std::function<void(SaveOutcome)> done) {
-  InBackground([bytes = std::move(bytes), path = std::move(path),
-                mayReplace] { return SavePictureAs(bytes, path, mayReplace); },
-               std::move(done));
-}
-
-void AlbumEngine::DecodeInBackground(
-    std::shared_ptr<const Bytes> bytes, int fitWidth, int fitHeight,
-    std::function<void(std::shared_ptr<const DecodedPicture>)> done) {
-  InBackground(
-      [bytes = std::move(bytes), fitWidth, fitHeight]() -> std::shared_ptr<const DecodedPicture> {
-        try {
-          return DecodeToFit(bytes ? bytes->view() : std::string_view(), fitWidth, fitHeight);
-        } catch (...) {  // out of memory: the picture cannot be shown, and that is said
-          return std::make_shared<const DecodedPicture>();
-        }
-      },
-      std::move(done));
 }
 
 }  // namespace gallery

@@ -1,26 +1,30 @@
 #pragma once
 
-// The album engine: the one owner of what the program knows and does while it runs. It keeps the
-// album ids of the list pages, the count of "下一页" runs and the paging state, the site, the
-// albums in memory (app/album_store.h) and the worker threads; it decides what to fetch and what
-// every picture box shows. It lives on the window thread and never waits there: pages and
-// pictures are fetched and decoded by its workers, whose results come back through `post` and
-// reach a box only while their album is the one on screen.
+// The album engine: what the program loads and shows. It keeps the albums in memory
+// (app/engine/album_store.h), fetches list pages, album pages and pictures on the transfer loop
+// (app/engine/retrying_fetch.h), has them read on the background work's decoding threads
+// (app/engine/background_work.h), fetches ahead, and decides what every picture box and the
+// status line show. Which album a step leads to, and when list pages are due, it asks its
+// Navigation (app/engine/navigation.h). It lives on the window thread and never waits there:
+// results come back through the background work's post and reach a box only while their album
+// is the one on screen.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
+#include "app/engine/album_commands.h"
 #include "app/engine/album_jobs.h"
 #include "app/engine/album_store.h"
+#include "app/engine/background_work.h"
 #include "app/engine/controls.h"
-#include "app/engine/saving.h"
+#include "app/engine/fetch_outcome.h"
+#include "app/engine/navigation.h"
 #include "app/engine/site.h"
-#include "platform/worker_pool.h"
+#include "web/wininet_fetch.h"
 
 namespace gallery {
 
@@ -35,59 +39,39 @@ struct EngineSettings {
   int fitWidth = 184;
   int fitHeight = 144;
   RetryPolicy retry;
+  PictureTimeouts pictureTimeouts;
+  // Trusted certificate authorities for https (a PEM file); empty: the system's.
+  std::string caFile;
 };
 
-// Worker threads: enough for an album's 17 pictures, its page, a list page and a save at once.
-// They run below the window thread's priority: decoding must not make the window wait.
-inline constexpr std::size_t kWorkerThreads = 24;
-inline constexpr int kWorkerNiceness = 5;
-
-class AlbumEngine {
+class AlbumEngine : public AlbumCommands {
  public:
-  // Runs a closure on the window thread later, in the order given. Safe from any thread.
-  using Post = std::function<void(std::function<void()>)>;
-
-  AlbumEngine(Controls& controls, EngineSettings settings, Post post);
-  // Cancels every fetch, waits for the workers (well under a second: their transfers end at
-  // once), and drops results still on their way.
-  ~AlbumEngine();
+  AlbumEngine(Controls& controls, EngineSettings settings, BackgroundWork& work);
+  // Cancels every fetch; results still on their way are dropped.
+  ~AlbumEngine() override;
   AlbumEngine(const AlbumEngine&) = delete;
   AlbumEngine& operator=(const AlbumEngine&) = delete;
 
   // Once, when the window exists: greys out "上一页", loads the first list page and its first
   // album, and sweeps the desktop folder of old unfinished saves.
   void HandleWindowCreated();
-  // On every activation of the window: an index run over the list page stored last.
-  void HandleWindowActivated();
+  // On every activation of the window: the drop-down catches up with the list pages.
+  void WindowActivated() override { LoadAlbumIndex(); }
 
-  // "下一页": one item on (from none to item 1), shows it skipping foreign sources, counts the
-  // run, and makes list page k + 1 due after the (25k − 1)-th run. A due list page that failed is
-  // asked for again by every later run, oldest first.
-  void NextAlbum();
+  // "下一页": one item on (from none to item 1), shown skipping foreign sources, and counted;
+  // from the last album known it asks for the next list page and goes on to its first album.
+  void NextAlbum() override;
   // "上一页": one item back, shown up to its first foreign source.
-  void PreviousAlbum();
+  void PreviousAlbum() override;
   // The user chose item index in the drop-down: shows it skipping foreign sources.
-  void ChooseAlbum(int index);
-  // F5: the album on screen again from the site, forgetting what was kept of it; at start-up,
-  // after the first list page failed, that page again.
-  void ReloadAlbum();
-
-  // Saves bytes on a worker (app/saving.h) and hands the outcome to done on the window thread.
-  void SaveInBackground(Bytes bytes, std::function<void(SaveOutcome)> done);
-  // Saves bytes to path on a worker (SavePictureAs, app/saving.h) and hands the outcome to done
-  // on the window thread: SaveAsInBackground(bytes, "/home/ann/a-01.png", false, done).
-  void SaveAsInBackground(Bytes bytes, std::string path, bool mayReplace,
-                          std::function<void(SaveOutcome)> done);
-  // Decodes bytes on a worker to fit fitWidth × fitHeight (DecodePicture, then FitPicture; 0 for
-  // both: full size) and hands the picture to done on the window thread; an empty picture when
-  // the bytes are none the program can show. Nothing is kept: a caller that no longer wants the
-  // picture drops it. DecodeInBackground(bytes, 1876, 1292, show) for a closer look.
-  void DecodeInBackground(std::shared_ptr<const Bytes> bytes, int fitWidth, int fitHeight,
-                          std::function<void(std::shared_ptr<const DecodedPicture>)> done);
+  void ChooseAlbum(int index) override;
+  // F5: the album on screen again from the site, forgetting what was kept of it; after the first
+  // list page failed, that page again.
+  void ReloadAlbum() override;
+  [[nodiscard]] std::optional<Text> ShownAlbum() const override { return shownId_; }
 
   // What tests and benchmarks look at.
-  [[nodiscard]] int AlbumsViewed() const { return albumsViewed_; }
-  [[nodiscard]] std::optional<Text> ShownAlbum() const { return shownId_; }
+  [[nodiscard]] int AlbumsViewed() const { return navigation_.AlbumsViewed(); }
   [[nodiscard]] std::optional<Text> AheadAlbum() const { return aheadId_; }
   [[nodiscard]] const AlbumStore& Store() const { return store_; }
 
@@ -96,10 +80,12 @@ class AlbumEngine {
   struct Pending {
     JobKind kind;
     Text album;  // the album it works for; empty for list pages
-    std::function<void()> job;
+    std::uint64_t epoch = 0;
+    std::function<std::shared_ptr<RetryingFetch>()> start;
   };
 
   void ShowAlbum(const Text& albumId, bool stopAtForeign);
+  void ShowItem(int item, bool stopAtForeign);
   void LoadAlbumIndex();
   void Load(StoredAlbum& album, bool stopAtForeign, JobKind kind);
   void FetchPage(StoredAlbum& album, JobKind kind);
@@ -110,55 +96,47 @@ class AlbumEngine {
   void MaybeFetchAhead();
   [[nodiscard]] std::optional<Text> NextAlbumId();
 
-  void RequestListPage(bool startup);
-  void OnListPage(int page, bool startup, ListPageResult result);
+  void RequestListPage();
+  void OnListPage(int page, ListPageResult result);
   void ShowListFailure(const Text& why);
 
   void Render();
   void RenderBox(const StoredAlbum* album, int box);
   void UpdateStatus();
-  void UpdatePreviousButton();
+  void UpdateButtons();
 
-  template <typename Result, typename Fetch, typename Handle>
-  void RunJob(JobKind kind, const Text& album, std::shared_ptr<std::atomic<bool>> cancel,
-              Fetch fetch, Handle handle);
-  // Hands a job to the workers now, or, with one connection per host, in turn.
-  void Dispatch(JobKind kind, const Text& album, std::function<void()> job);
+  // Starts a fetch of request for an album (or a list page), has read() take its result apart
+  // on a decoding thread, and hands that to handle() on the window thread.
+  template <typename Result, typename Read, typename Handle>
+  void Fetch(JobKind kind, StoredAlbum* album, TransferRequest request, Read read, Handle handle);
+  // Starts a fetch now, or, with one connection per host, in turn.
+  void Dispatch(Pending pending);
   void JobDone();
   void DispatchQueued();
-  // fn, made safe to call after the engine is gone: then it does nothing. Workers post it.
+  // fn, made safe to call after the engine is gone: then it does nothing.
   template <typename Fn>
   auto Later(Fn fn);
-  // Runs work on a worker, outside the fetch jobs' queue (it never waits behind downloads), and
-  // hands its result to done on the window thread, unless the engine is gone by then.
-  template <typename Work, typename Done>
-  void InBackground(Work work, Done done);
 
   Controls& controls_;
   EngineSettings settings_;
-  Post post_;
+  BackgroundWork& work_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
+  Navigation navigation_;
   AlbumStore store_;
   std::optional<Text> shownId_;  // the album on screen; empty id: none
   bool shownStop_ = true;
   std::optional<Text> aheadId_;  // the album fetched ahead
 
-  std::vector<Text> listIds_;     // the ids of the list page stored last
-  std::vector<Text> comboItems_;  // what 组合框1 holds, in order
-  std::unordered_set<std::string> inCombo_;
-  int albumsViewed_ = 0;
-  int nextListPage_ = 2;     // the oldest due list page not yet received
-  int lastDueListPage_ = 1;  // the highest list page the paging rule has made due
-  bool firstListPageDue_ = false;
+  std::vector<Text> listIds_;  // the ids of the list page received last
+  std::size_t indexed_ = 0;    // how many of navigation_'s items the drop-down holds
   bool listFetching_ = false;
-  std::shared_ptr<std::atomic<bool>> listCancel_ = std::make_shared<std::atomic<bool>>(false);
+  bool firstListFailed_ = false;
+  std::shared_ptr<RetryingFetch> listFetch_;
 
   bool oneAtATime_ = false;
   int inFlight_ = 0;
   std::vector<Pending> queued_;
-
-  platform::WorkerPool pool_{kWorkerThreads, kWorkerNiceness};
 };
 
 }  // namespace gallery

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "web/curl_loop.h"
+#include "app/engine/retrying_fetch.h"
 
 namespace gallery {
 
@@ -69,10 +69,11 @@ void AlbumStore::Forget(const Text& id) {
 }
 
 void AlbumStore::StopLoading(StoredAlbum& album) {
+  for (const std::weak_ptr<RetryingFetch>& running : album.fetches) {
+    if (const std::shared_ptr<RetryingFetch> fetch = running.lock()) fetch->Cancel();
+  }
+  album.fetches.clear();
   if (!album.Loading()) return;
-  album.cancel->store(true);
-  WakeTransfers();
-  album.cancel = std::make_shared<std::atomic<bool>>(false);
   album.epoch = nextEpoch_++;
   if (album.page == StoredAlbum::Page::kLoading) album.page = StoredAlbum::Page::kNone;
   for (StoredBox& b : album.boxes) {

@@ -5,7 +5,6 @@
 // received and the picture decoded for its box). Nothing is written to disk. Window thread only.
 
 #include <array>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <list>
@@ -17,6 +16,8 @@
 #include "text/text.h"
 
 namespace gallery {
+
+class RetryingFetch;
 
 // The bound of the store: albums beyond either limit go, the least recently shown first, except
 // the album on screen and the one fetched ahead.
@@ -42,8 +43,8 @@ struct StoredAlbum {
   std::array<StoredBox, kLastBox + 1> boxes;
   // The jobs working for this album carry its epoch; a result with another one is dropped.
   std::uint64_t epoch = 0;
-  // Raised when the album's running jobs are no longer wanted.
-  std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
+  // The fetches working for it, cancelled when they are no longer wanted.
+  std::vector<std::weak_ptr<RetryingFetch>> fetches;
 
   // The pictures shown for the album, by the rule of the caller.
   [[nodiscard]] const std::vector<BoxPicture>& Wanted(bool stopAtForeign) const {
@@ -69,7 +70,7 @@ class AlbumStore {
   [[nodiscard]] const StoredAlbum* Find(const Text& id) const;
   // The album of that id, made when missing, and marked as the most recently used.
   StoredAlbum& Obtain(const Text& id);
-  // Forgets an album; its running jobs are cancelled.
+  // Forgets an album; its running fetches are cancelled.
   void Forget(const Text& id);
   // Stops an album's running jobs: their results will be dropped, and what they were fetching
   // counts as not fetched again.
@@ -78,7 +79,6 @@ class AlbumStore {
   // albums named in keep.
   void Trim(const std::vector<Text>& keep);
 
-  [[nodiscard]] std::size_t AlbumCount() const { return albums_.size(); }
   [[nodiscard]] std::size_t HeldBytes() const;
 
  private:

@@ -103,10 +103,6 @@ SaveOutcome SavePictureAs(const Bytes& content, const std::string& path, bool ma
              : SaveOutcome{SaveOutcome::Kind::kWriteFailed, path};
 }
 
-SaveOutcome SavePicture(Controls& controls, int box) {
-  return SavePictureBytes(controls.GetPicture(box));
-}
-
 int SweepStalePartFiles(const std::string& folder) {
   return platform::RemoveStalePartFiles(folder, kStalePartAge, IsSavedName);
 }

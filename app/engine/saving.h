@@ -3,7 +3,6 @@
 #include <string>
 #include <string_view>
 
-#include "app/engine/controls.h"
 #include "text/text.h"
 
 namespace gallery {
@@ -45,10 +44,6 @@ struct SaveOutcome {
 // thread; it waits for the disk, so a window calls it from a worker.
 // SavePictureBytes(Bytes(png)) is {kSaved, "/home/ann/Desktop/12345.png"}.
 [[nodiscard]] SaveOutcome SavePictureBytes(const Bytes& content);
-
-// SavePictureBytes of the bytes of picture box `box`. The outcome says which file was written or
-// why none was, for the caller to tell the user. SavePicture(window, 7) saves box 7's picture.
-[[nodiscard]] SaveOutcome SavePicture(Controls& controls, int box);
 
 // Saves content, unchanged, to the file at path (bytes, absolute), whole or absent like
 // SavePictureBytes: written as a hidden temporary file in the same folder, flushed, then given

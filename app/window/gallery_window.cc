@@ -15,12 +15,13 @@
 #include <QWindow>
 #include <utility>
 
-#include "app/engine/album_engine.h"
+#include "app/engine/album_commands.h"
+#include "app/engine/background_work.h"
+#include "app/engine/saving.h"
 #include "app/window/picture_box.h"
 #include "app/window/qt_text.h"
-#include "app/engine/saving.h"
-#include "app/window/window_layout.h"
 #include "app/window/window_accessibility.h"
+#include "app/window/window_layout.h"
 
 namespace gallery {
 namespace {
@@ -149,13 +150,15 @@ void GalleryWindow::BuildButtons() {
   connect(quit, &QShortcut::activated, this, &QWidget::close);
 }
 
-void GalleryWindow::Attach(AlbumEngine& engine) {
-  engine_ = &engine;
-  connect(previous_, &QPushButton::clicked, this, [this] { engine_->PreviousAlbum(); });
-  connect(next_, &QPushButton::clicked, this, [this] { engine_->NextAlbum(); });
-  connect(combo_, &QComboBox::activated, this, [this](int index) { engine_->ChooseAlbum(index); });
+void GalleryWindow::Attach(AlbumCommands& commands, BackgroundWork& work) {
+  commands_ = &commands;
+  work_ = &work;
+  connect(previous_, &QPushButton::clicked, this, [this] { commands_->PreviousAlbum(); });
+  connect(next_, &QPushButton::clicked, this, [this] { commands_->NextAlbum(); });
+  connect(combo_, &QComboBox::activated, this,
+          [this](int index) { commands_->ChooseAlbum(index); });
   auto* reload = new QShortcut(QKeySequence(Qt::Key_F5), this);
-  connect(reload, &QShortcut::activated, this, [this] { engine_->ReloadAlbum(); });
+  connect(reload, &QShortcut::activated, this, [this] { commands_->ReloadAlbum(); });
 }
 
 void GalleryWindow::Post(std::function<void()> fn) {
@@ -166,12 +169,16 @@ void GalleryWindow::Post(std::function<void()> fn) {
 void GalleryWindow::SaveAndTell(int box) {
   const Bytes bytes = boxes_[box]->bytes();
   const std::string picture = PictureKey(boxes_[box]->content());
-  if (!engine_) {  // a window on its own saves here
-    TellSaved(SavePictureBytes(bytes), picture, true);
+  if (bytes.empty()) {
+    TellSaved(SaveOutcome{SaveOutcome::Kind::kNothingToSave, {}}, picture, true);
     return;
   }
-  engine_->SaveInBackground(
+  const int ahead = work_->SaveInBackground(
       bytes, [this, picture](SaveOutcome outcome) { TellSaved(outcome, picture, true); });
+  // A save that waits behind others (a slow or hung folder) says so at once.
+  if (ahead > 0) {
+    ShowLabelMessage(QString::fromUtf8("正在等待前面 %1 张图片存完…").arg(ahead), QString());
+  }
 }
 
 // A saved picture's message links to its folder, and the picture's menu can open that folder
@@ -222,7 +229,7 @@ bool GalleryWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool GalleryWindow::event(QEvent* event) {
-  if (event->type() == QEvent::WindowActivate && engine_) engine_->HandleWindowActivated();
+  if (event->type() == QEvent::WindowActivate && commands_) commands_->WindowActivated();
   return QWidget::event(event);
 }
 

@@ -17,25 +17,28 @@ class QTimer;
 
 namespace gallery {
 
-class AlbumEngine;
+class AlbumCommands;
+class BackgroundWork;
 class CloserLook;
 class PictureBox;
 struct SaveOutcome;
 
 // The program's one window: seventeen picture boxes, the album drop-down 组合框1, the buttons
 // 按钮1 "上一页" and 按钮2 "下一页", the label 标签1 and a status line 标签2. It only renders and
-// forwards input: the album logic runs in the AlbumEngine attached to it, through the Controls
-// operations it implements, all on the window thread. Nothing here waits for the network or the
-// disk: a press on a picture hands the picture's bytes to a worker to save, and the label tells
-// for a few seconds where the picture went or why it could not be saved.
+// forwards input: it sends the album logic commands (app/engine/album_commands.h) and the album
+// logic answers through the Controls operations it implements, all on the window thread. Nothing
+// here waits for the network or the disk: a press on a picture hands the picture's bytes to a
+// worker to save, and the label tells for a few seconds where the picture went or why it could not
+// be saved.
 class GalleryWindow : public QWidget, public Controls {
   Q_OBJECT
 
  public:
   GalleryWindow();
 
-  // Wires buttons, keys, the drop-down and activation to engine; call once, before show().
-  void Attach(AlbumEngine& engine);
+  // Wires buttons, keys, the drop-down and activation to commands, and hands saves and decodes
+  // to work; call once, before show().
+  void Attach(AlbumCommands& commands, BackgroundWork& work);
   // Runs fn on the window thread soon, in order. Safe from any thread: the engine's workers hand
   // their results in through it.
   void Post(std::function<void()> fn);
@@ -97,7 +100,8 @@ class GalleryWindow : public QWidget, public Controls {
   [[nodiscard]] QString SuggestedSavePath(int box) const;
   [[nodiscard]] static std::string PictureKey(const BoxContent& content);
 
-  AlbumEngine* engine_ = nullptr;
+  AlbumCommands* commands_ = nullptr;
+  BackgroundWork* work_ = nullptr;
   std::array<PictureBox*, kLastBox + 1> boxes_{};
   QComboBox* combo_ = nullptr;
   QPushButton* previous_ = nullptr;

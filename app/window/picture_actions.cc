@@ -14,16 +14,17 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "app/engine/album_engine.h"
+#include "app/engine/album_commands.h"
+#include "app/engine/background_work.h"
+#include "app/engine/saving.h"
+#include "app/pictures/picture_fit.h"
 #include "app/window/box_keyboard.h"
 #include "app/window/closer_look.h"
 #include "app/window/gallery_window.h"
 #include "app/window/picture_box.h"
-#include "app/pictures/picture_fit.h"
 #include "app/window/picture_image.h"
 #include "app/window/picture_menu.h"
 #include "app/window/qt_text.h"
-#include "app/engine/saving.h"
 
 namespace gallery {
 namespace {
@@ -98,15 +99,10 @@ void GalleryWindow::LookClosed(int box) {
   }
 }
 
-// On the engine's workers; a window on its own (no engine) decodes here.
+// On the background work's decoding threads.
 void GalleryWindow::Decode(std::shared_ptr<const Bytes> bytes, int width, int height,
                            std::function<void(std::shared_ptr<const DecodedPicture>)> done) {
-  if (engine_) {
-    engine_->DecodeInBackground(std::move(bytes), width, height, std::move(done));
-    return;
-  }
-  done(std::make_shared<const DecodedPicture>(FitPicture(
-      DecodePicture(bytes ? bytes->view() : std::string_view(), width, height), width, height)));
+  work_->DecodeInBackground(std::move(bytes), width, height, std::move(done));
 }
 
 // ---- The menu ----
@@ -138,7 +134,7 @@ QString GalleryWindow::SuggestedSavePath(int box) const {
     if (!QFileInfo(folder).isDir()) folder = QDir::homePath();
   }
   const QString album =
-      engine_ && engine_->ShownAlbum() ? FromGbk(*engine_->ShownAlbum()) : QString();
+      commands_ && commands_->ShownAlbum() ? FromGbk(*commands_->ShownAlbum()) : QString();
   return QDir(folder).filePath(SuggestedName(album, box, boxes_[box]->bytes()));
 }
 
@@ -155,11 +151,7 @@ void GalleryWindow::SaveAs(int box) {
   const std::string file = QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString();
   const bool mayReplace = QFileInfo::exists(path);
   auto done = [this, picture](SaveOutcome outcome) { TellSaved(outcome, picture, false); };
-  if (!engine_) {
-    done(SavePictureAs(bytes, file, mayReplace));
-    return;
-  }
-  engine_->SaveAsInBackground(bytes, file, mayReplace, std::move(done));
+  (void)work_->SaveAsInBackground(bytes, file, mayReplace, std::move(done));
 }
 
 // The picture as decoded at full size, off this thread.

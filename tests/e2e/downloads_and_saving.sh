@@ -9,8 +9,8 @@
 #             showed) ends the program within a second with status 0
 #   readonly  a press with a read-only desktop folder writes nothing anywhere and the label
 #             shows a message for a while, another than the one for a box without a picture
-#   listpage  list page 2 fails once (a dropped connection) at the 24th "下一页"; the 25th asks
-#             again and gets it; the 26th shows its first album
+#   listpage  list page 2 fails once (a dropped connection) at the 24th "下一页" and is asked for
+#             again; the 25th, from the last album of list page 1, shows its first album
 # Usage: downloads_and_saving.sh BUILD_DIR SCENARIO
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -104,14 +104,10 @@ listpage)
   done
   wait_for "[ \$(count site /gexingqqziyuan/touxiang/index_2.html) -eq 1 ]" 20 ||
     fail "list page 2 not asked for at the 24th click"
-  # The 25th click shows album 1025 again and asks for list page 2 once more.
-  click_next
+  # A dropped connection may pass: the page is asked for again without a click.
   wait_for "[ \$(count site /gexingqqziyuan/touxiang/index_2.html) -eq 2 ]" 20 ||
     fail "list page 2 not asked for again"
-  # Page 2's albums join the drop-down when its answer is handled, and the album after the one on
-  # screen, now 2001, is then fetched ahead: its page being asked for says the click may come.
-  wait_for "asked site /gexing/2001.html" 20 || fail "list page 2's albums not in the drop-down"
-  wait_for_album 1025 20
+  # The 25th click, from the last album of list page 1, goes on to the first album of page 2.
   click_next
   wait_for_album 2001 20
   [ "$(count site /gexingqqziyuan/touxiang/index_2.html)" -eq 2 ] || fail "list page 2 asked for again"

@@ -46,7 +46,7 @@ TEST(ConnectionPoolTest, ClosedOrDroppedConnectionIsReplacedUnnoticed) {
   const TestCa ca;
   const TlsIdentity identity = ca.Issue("127.0.0.1");
   ASSERT_TRUE(ca.WriteCertificate(dir.path() + "/ca.pem"));
-  SetCaFileForTesting(dir.path() + "/ca.pem");
+  const std::string caFile = dir.path() + "/ca.pem";
   struct Case {
     const char* name;
     IdleConnections mode;
@@ -75,18 +75,19 @@ TEST(ConnectionPoolTest, ClosedOrDroppedConnectionIsReplacedUnnoticed) {
     const Text b(server.Url("/b"));
     Text headers;
     if (c.method < 0) {
-      WinHttpFetch(a);
-      EXPECT_EQ(WinHttpFetch(b, {.responseHeaders = &headers}), Text(c.want));
+      WinHttpFetch(a, {.caFile = caFile});
+      EXPECT_EQ(WinHttpFetch(b, {.responseHeaders = &headers, .caFile = caFile}), Text(c.want));
     } else {
-      WinInetFetch(a);
-      const Bytes got = WinInetFetch(
-          b, {.method = c.method, .postData = Text("x=1"), .responseHeaders = &headers});
+      WinInetFetch(a, {.caFile = caFile});
+      const Bytes got = WinInetFetch(b, {.method = c.method,
+                                         .postData = Text("x=1"),
+                                         .responseHeaders = &headers,
+                                         .caFile = caFile});
       EXPECT_EQ(got, Bytes(c.want));
     }
     EXPECT_EQ(headers.view().substr(0, 15), "HTTP/1.1 200 OK");
     EXPECT_EQ(Arrivals(server), c.arrivals);
   }
-  SetCaFileForTesting("");
 }
 
 // The cookies a request brings or receives reach no later request on the same connection, nor the

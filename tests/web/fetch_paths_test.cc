@@ -4,10 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "tools/loopback_server.h"
-#include "web/curl_transfer.h"
+#include "web/transfer.h"
 #include "web/winhttp_fetch.h"
 #include "web/wininet_fetch.h"
 
@@ -123,10 +124,11 @@ TEST(FetchPathsTest, RawFetcher) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ScopedPictureTimeoutsForTesting limits(
-        {std::chrono::milliseconds(500), std::chrono::seconds(c.stallSeconds)});
-    EXPECT_EQ(WinInetFetch(Url(c.path), {.method = c.method, .postData = c.postData}),
-              Bytes(c.want));
+    const PictureTimeouts limits{std::chrono::milliseconds(500),
+                                 std::chrono::seconds(c.stallSeconds)};
+    EXPECT_EQ(
+        WinInetFetch(Url(c.path), {.method = c.method, .postData = c.postData, .timeouts = limits}),
+        Bytes(c.want));
   }
 }
 
@@ -188,20 +190,21 @@ TEST(FetchPathsTest, HeaderLinesAsWritten) {
   EXPECT_EQ(Server().requests().size(), before);
 }
 
-// A set-up that cannot be made fails closed (nothing goes out), and the transfer ends at once:
-// every wait returns instead of polling until some limit passes (the stall limit here is far
+// A set-up that cannot be made fails closed (nothing goes out), and the transfer ends at once,
+// on the calling thread, instead of waiting until some limit passes (the stall limit here is far
 // beyond the test's own timeout).
 TEST(FetchPathsTest, RefusedSetUpFailsClosedAndDoesNotWait) {
   TransferRequest request;
   request.url = Server().Url("/echo?refused");
   request.connectTimeout = std::chrono::milliseconds(0);  // no limit: refused
   request.stallTimeout = std::chrono::hours(1);
-  CurlTransfer transfer(std::move(request));
-  EXPECT_FALSE(transfer.Start());
-  EXPECT_FALSE(transfer.WaitUntilSent());
-  EXPECT_FALSE(transfer.WaitForResponse());
-  EXPECT_EQ(transfer.WaitForBody(), 0u);
-  EXPECT_TRUE(transfer.failed());
+  std::optional<TransferResult> ended;
+  const TransferHandle handle =
+      StartTransfer(std::move(request), [&](TransferResult r) { ended = std::move(r); });
+  ASSERT_TRUE(ended.has_value());
+  EXPECT_FALSE(handle.valid());
+  EXPECT_EQ(ended->Fault(), TransferFault::kBadAddress);
+  EXPECT_FALSE(ended->sent);
   for (const RecordedRequest& r : Server().requests()) EXPECT_NE(r.target, "/echo?refused");
 }
 

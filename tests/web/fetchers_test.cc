@@ -66,14 +66,14 @@ const Fetcher kFetchers[] = {
     {"raw fetcher",
      [](const Text& url) {
        using namespace std::chrono_literals;
-       ScopedPictureTimeoutsForTesting quick({1s, 1s});
        Outcome o;
        o.cookies = "z=9";
        bool whole = false;
        o.body = WinInetFetch(url, {.cookies = &o.cookies,
                                    .responseCookies = &o.responseCookies,
                                    .responseHeaders = &o.headers,
-                                   .bodyWhole = &whole})
+                                   .bodyWhole = &whole,
+                                   .timeouts = PictureTimeouts{1s, 1s}})
                     .str();
        o.failed = !whole;
        return o;

@@ -55,9 +55,8 @@ Text Url(const std::string& path) { return Text(Server().Url(path)); }
 
 // The raw fetcher with short limits, so the slow cases end quickly.
 Bytes QuickRawFetch(const std::string& path) {
-  ScopedPictureTimeoutsForTesting quick(
-      {std::chrono::milliseconds(500), std::chrono::milliseconds(500)});
-  return WinInetFetch(Url(path));
+  return WinInetFetch(Url(path), {.timeouts = PictureTimeouts{std::chrono::milliseconds(500),
+                                                              std::chrono::milliseconds(500)}});
 }
 
 TEST(HostileServerTest, EndlessSlowBodyEnds) {

@@ -1,5 +1,5 @@
 // Both fetchers over real TLS on loopback, with a certificate authority the test makes and trusts
-// through the fetchers' test CA file (SetCaFileForTesting).
+// through the fetchers' caFile option.
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ const TestCa& Ca() {
   return ca;
 }
 
-// The authority's certificate as a file, for SetCaFileForTesting.
+// The authority's certificate as a file, for the fetchers' caFile option.
 const std::string& CaFile() {
   static testing::ScopedTempDir dir;
   static const std::string path = [] {
@@ -91,13 +91,11 @@ TEST(HttpsFetchTest, PageFetcher) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    SetCaFileForTesting(CaFile());
     Text status;
-    EXPECT_EQ(WinHttpFetch(Text(c.url), {.status = &status}), c.wantPage);
+    EXPECT_EQ(WinHttpFetch(Text(c.url), {.status = &status, .caFile = CaFile()}), c.wantPage);
     EXPECT_EQ(status, c.wantStatus);
   }
-  SetCaFileForTesting("");
-  // Without the setting the system's store decides, and it does not know the test's authority.
+  // Without the option the system's store decides, and it does not know the test's authority.
   Text status;
   EXPECT_EQ(WinHttpFetch(Text(Good().Url("/page")), {.status = &status}), Text());
   EXPECT_EQ(status, StatusMessage(711));
@@ -117,10 +115,8 @@ TEST(HttpsFetchTest, RawFetcher) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    SetCaFileForTesting(CaFile());
-    EXPECT_EQ(WinInetFetch(Text(c.url)), Bytes(c.want));
+    EXPECT_EQ(WinInetFetch(Text(c.url), {.caFile = CaFile()}), Bytes(c.want));
   }
-  SetCaFileForTesting("");
   EXPECT_TRUE(WinInetFetch(Text(Good().Url("/pic.jpg"))).empty());  // system store only
 }
 

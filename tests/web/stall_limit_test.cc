@@ -49,8 +49,7 @@ const Fetcher kFetchers[] = {
      [](const Text& url) { return WinHttpFetch(url, {.timeoutSeconds = 1}).str(); }},
     {"raw fetcher",
      [](const Text& url) {
-       ScopedPictureTimeoutsForTesting limits({5s, 1s});
-       return WinInetFetch(url).str();
+       return WinInetFetch(url, {.timeouts = PictureTimeouts{5s, 1s}}).str();
      }},
 };
 

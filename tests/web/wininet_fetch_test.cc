@@ -229,11 +229,10 @@ TEST(WinInetFetchTest, BrokenExchanges) {
 
   EXPECT_EQ(WinInetFetch(Url("/partial")), Bytes(std::string(100, 'x')));
 
-  {
-    ScopedPictureTimeoutsForTesting quick(
-        {std::chrono::milliseconds(500), std::chrono::milliseconds(500)});
-    EXPECT_TRUE(WinInetFetch(Url("/silent")).empty());
-  }
+  EXPECT_TRUE(
+      WinInetFetch(Url("/silent"), {.timeouts = PictureTimeouts{std::chrono::milliseconds(500),
+                                                                std::chrono::milliseconds(500)}})
+          .empty());
 
   EXPECT_TRUE(WinInetFetch(Text("http://bad host/x")).empty());  // no such host name
 }

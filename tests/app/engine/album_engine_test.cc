@@ -41,7 +41,7 @@ TEST_F(AlbumEngineTest, EachIdOnceInTheDropDownWhateverTheActivations) {
   PutSite(1);
   Start(Settings());
   ASSERT_TRUE(RunUntil([&] { return ShowsAlbum("100"); }));
-  for (int i = 0; i < 3; ++i) engine_->HandleWindowActivated();
+  for (int i = 0; i < 3; ++i) engine_->WindowActivated();
   EXPECT_EQ(controls_.ComboItems().size(), 25u);
 }
 
@@ -72,27 +72,82 @@ TEST_F(AlbumEngineTest, PagingRuleLoadsListPagesAtTheRightRuns) {
   EXPECT_EQ(engine_->AlbumsViewed(), 49);
 }
 
-// List page 2 is missing at the 24th run (404, not worth a retry): it stays due and each later
-// run asks once more, until it arrives; then no more.
-TEST_F(AlbumEngineTest, FailedListPageStaysDueUntilItArrives) {
-  PutSite(1);
+// List page 2 is missing when the 24th run makes it due (404): it stays due, and the step from the
+// last album asks for it once more. The site says there is none, so that album is the last:
+// "下一页" is greyed out and the status line says so, instead of presses that do nothing. F5 looks
+// again; once the page is there, the step goes on to its first album.
+TEST_F(AlbumEngineTest, MissingListPageMakesTheLastAlbumUntilF5FindsMore) {
+  PutSite();
   Start(Settings());
   ASSERT_TRUE(RunUntil([&] { return ShowsAlbum("100"); }));
   for (int run = 1; run <= 24; ++run) engine_->NextAlbum();
-  ASSERT_TRUE(RunUntil([&] { return site_.Count(ListPath(2)) == 1; }));
-  queue_.RunUntil([] { return false; }, 100ms);  // its answer is handled
+  ASSERT_TRUE(RunUntil([&] { return site_.Count(ListPath(2)) == 1 && ShowsAlbum("124"); }));
+  EXPECT_FALSE(controls_.ButtonDisabled(Button::kNext));
   engine_->NextAlbum();
-  ASSERT_TRUE(RunUntil([&] { return site_.Count(ListPath(2)) == 2; }));
-  queue_.RunUntil([] { return false; }, 100ms);
-  EXPECT_EQ(controls_.ComboItems().size(), 25u);
+  ASSERT_TRUE(RunUntil([&] { return controls_.ButtonDisabled(Button::kNext); }));
+  EXPECT_EQ(site_.Count(ListPath(2)), 2);
+  EXPECT_EQ(controls_.GetComboText(), Text("124"));
+  EXPECT_NE(controls_.Status().view().find(GbkLiteral("最后一个相册").view()), std::string::npos);
+  EXPECT_EQ(engine_->AlbumsViewed(), 24);
 
   site_.Put(ListPath(2), TestSite::ListPage(Ids(200, 25)));
+  site_.PutAlbum("200", 18);
+  engine_->ReloadAlbum();
+  EXPECT_FALSE(controls_.ButtonDisabled(Button::kNext));
   engine_->NextAlbum();
-  ASSERT_TRUE(RunUntil([&] { return controls_.ComboItems().size() == 50u; }));
-  EXPECT_EQ(controls_.ComboItems()[25], Text("200"));
-  engine_->NextAlbum();
-  queue_.RunUntil([] { return false; }, 100ms);
+  ASSERT_TRUE(RunUntil([&] { return ShowsAlbum("200"); }));
+  EXPECT_EQ(controls_.ComboItems().size(), 50u);
   EXPECT_EQ(site_.Count(ListPath(2)), 3);
+  EXPECT_EQ(engine_->AlbumsViewed(), 25);
+}
+
+// "下一页" from the last album known never does nothing: after a jump there (no runs counted), or
+// on a site whose list holds fewer albums than a page, it asks for the next list page at once and
+// shows its first album, or says that this album is the last.
+class StepFromTheLastAlbumTest : public AlbumEngineTest {
+ protected:
+  void StepFromLast(int listed, bool secondPage, const std::string& want) {
+    site_.Put(kFirstList, TestSite::ListPage(Ids(100, listed)));
+    for (const std::string& id : Ids(100, listed)) site_.PutAlbum(id, 18);
+    if (secondPage) {
+      site_.Put(ListPath(2), TestSite::ListPage(Ids(200, 25)));
+      site_.PutAlbum("200", 18);
+    }
+    Start(Settings());
+    ASSERT_TRUE(RunUntil([&] { return ShowsAlbum("100"); }));
+    engine_->ChooseAlbum(listed - 1);
+    ASSERT_TRUE(RunUntil([&] { return ShowsAlbum(std::to_string(100 + listed - 1)); }));
+    engine_->NextAlbum();
+    ASSERT_TRUE(RunUntil([&] {
+      return ShowsAlbum(want) && (secondPage || controls_.ButtonDisabled(Button::kNext));
+    }));
+    EXPECT_EQ(site_.Count(ListPath(2)), 1);
+  }
+};
+
+TEST_F(StepFromTheLastAlbumTest, AfterAJumpGoesOnToTheNextListPage) {
+  StepFromLast(25, true, "200");
+  EXPECT_EQ(engine_->AlbumsViewed(), 1);
+}
+
+TEST_F(StepFromTheLastAlbumTest, ShortListEndsWithTheLastAlbumSaidSo) {
+  StepFromLast(3, false, "102");
+  EXPECT_NE(controls_.Status().view().find(GbkLiteral("最后一个相册").view()), std::string::npos);
+  EXPECT_EQ(engine_->AlbumsViewed(), 0);
+}
+
+// A step while the first list page is on its way does nothing: it counts no run and leaves the
+// status line as it is.
+TEST_F(AlbumEngineTest, StepBeforeTheFirstListPageDoesNothing) {
+  PutSite();
+  site_.SetPictureDelay(0);
+  site_.FailNext(kFirstList, {Reply{"", 300}});  // a slow first answer
+  Start(Settings());
+  EXPECT_TRUE(controls_.ButtonDisabled(Button::kNext));
+  const Text loading = controls_.Status();
+  engine_->NextAlbum();
+  EXPECT_EQ(controls_.Status(), loading);
+  EXPECT_EQ(engine_->AlbumsViewed(), 0);
 }
 
 // Start-up without a first list page: the grid stays empty, the window says why, and no album

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "app/engine/album_engine.h"
+#include "tests/app/engine/test_site.h"
 #include "tools/headless_controls.h"
 #include "tools/post_queue.h"
-#include "tests/app/engine/test_site.h"
 
 namespace gallery::testing {
 
@@ -48,7 +48,7 @@ class EngineFixture : public ::testing::Test {
   }
 
   void Start(EngineSettings settings) {
-    engine_ = std::make_unique<AlbumEngine>(controls_, std::move(settings), queue_.Poster());
+    engine_ = std::make_unique<AlbumEngine>(controls_, std::move(settings), work_);
     engine_->HandleWindowCreated();
   }
 
@@ -105,6 +105,7 @@ class EngineFixture : public ::testing::Test {
   TestSite site_;
   HeadlessControls controls_;
   PostQueue queue_;
+  BackgroundWork work_{queue_.Poster()};
   std::unique_ptr<AlbumEngine> engine_;  // goes first, while the rest still exists
 };
 

@@ -11,8 +11,8 @@
 
 #include "app/pictures/picture_decoder.h"
 #include "tests/app/engine/engine_fixture.h"
-#include "tests/app/pictures/picture_fixtures.h"
 #include "tests/app/engine/test_site.h"
+#include "tests/app/pictures/picture_fixtures.h"
 #include "text/gbk_literal.h"
 #include "web/winhttp_fetch.h"
 #include "web/wininet_fetch.h"
@@ -103,7 +103,8 @@ TEST_F(HostileSiteTest, ZeroByteInAPageDoesNotCutIt) {
                                                                 site_.PictureUrl("501-3.jpg")})));
     HeadlessControls controls;
     PostQueue queue;
-    AlbumEngine engine(controls, Settings(), queue.Poster());
+    BackgroundWork work(queue.Poster());
+    AlbumEngine engine(controls, Settings(), work);
     engine.HandleWindowCreated();
     EXPECT_TRUE(queue.RunUntil(
         [&] {
@@ -215,7 +216,8 @@ TEST(OverlongPageTest, ListPageIsAFailedFetchAndLeavesNoMemoryBehind) {
     EngineSettings settings;
     settings.site = {Text(root), Text(site.Root() + "/pics/")};
     settings.retry.delays = {};
-    AlbumEngine engine(controls, settings, queue.Poster());
+    BackgroundWork work(queue.Poster());
+    AlbumEngine engine(controls, settings, work);
     engine.HandleWindowCreated();
     EXPECT_TRUE(queue.RunUntil(
         [&] { return controls.Status().view().find(GbkLiteral("无法").view()) == 0; }, 30s));

@@ -16,9 +16,9 @@
 #include <thread>
 #include <utility>
 
-#include "tools/headless_controls.h"
 #include "tests/app/engine/scoped_no_file_growth.h"
 #include "tests/scoped_temp_dir.h"
+#include "tools/headless_controls.h"
 
 namespace gallery {
 namespace {
@@ -57,7 +57,7 @@ class SavingTest : public ::testing::Test {
 TEST_F(SavingTest, WritesTheBoxBytesUnderARandomNumber) {
   const Bytes picture(std::string("\xFF\xD8jpeg\0bytes", 11));
   controls_.SetPicture(7, picture);
-  const SaveOutcome outcome = SavePicture(controls_, 7);
+  const SaveOutcome outcome = SavePictureBytes(controls_.GetPicture(7));
   const auto files = Saved();
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(outcome.kind, SaveOutcome::Kind::kSaved);
@@ -72,7 +72,7 @@ TEST_F(SavingTest, WritesTheBoxBytesUnderARandomNumber) {
 // A box without a picture has nothing to save: an empty file would only look like a broken
 // picture on the desktop.
 TEST_F(SavingTest, EmptyBoxSavesNothing) {
-  const SaveOutcome outcome = SavePicture(controls_, 18);
+  const SaveOutcome outcome = SavePictureBytes(controls_.GetPicture(18));
   EXPECT_EQ(outcome.kind, SaveOutcome::Kind::kNothingToSave);
   EXPECT_EQ(outcome.path, "");
   EXPECT_TRUE(Saved().empty());
@@ -110,13 +110,13 @@ TEST_F(SavingTest, TakesTheNextFreeNameAndReplacesNothing) {
     if (n != 12345) testing::WriteFile(desktop_ + "/" + std::to_string(n) + ".jpg", "old");
   }
   controls_.SetPicture(2, Bytes(std::string("new")));
-  EXPECT_EQ(SavePicture(controls_, 2).kind, SaveOutcome::Kind::kSaved);
+  EXPECT_EQ(SavePictureBytes(controls_.GetPicture(2)).kind, SaveOutcome::Kind::kSaved);
   EXPECT_EQ(ReadFile(desktop_ + "/12345.jpg"), "new");
   EXPECT_EQ(ReadFile(desktop_ + "/0.jpg"), "old");
   EXPECT_EQ(ReadFile(desktop_ + "/32767.jpg"), "old");
 
   // Now every name is taken: nothing is written and nothing replaced.
-  EXPECT_EQ(SavePicture(controls_, 2).kind, SaveOutcome::Kind::kNoFreeName);
+  EXPECT_EQ(SavePictureBytes(controls_.GetPicture(2)).kind, SaveOutcome::Kind::kNoFreeName);
   EXPECT_EQ(Saved().size(), 32768u);
   int replaced = 0;
   for (int n = 0; n < 32768; ++n) {
@@ -127,8 +127,8 @@ TEST_F(SavingTest, TakesTheNextFreeNameAndReplacesNothing) {
 
 TEST_F(SavingTest, TwoPressesMakeTwoFiles) {
   controls_.SetPicture(3, Bytes(std::string("a")));
-  EXPECT_EQ(SavePicture(controls_, 3).kind, SaveOutcome::Kind::kSaved);
-  EXPECT_EQ(SavePicture(controls_, 3).kind, SaveOutcome::Kind::kSaved);
+  EXPECT_EQ(SavePictureBytes(controls_.GetPicture(3)).kind, SaveOutcome::Kind::kSaved);
+  EXPECT_EQ(SavePictureBytes(controls_.GetPicture(3)).kind, SaveOutcome::Kind::kSaved);
   EXPECT_EQ(Saved().size(), 2u);
 }
 
@@ -161,7 +161,7 @@ TEST(SavingFolderTest, MissingDesktopFolderIsMadeWithParents) {
     if (c.userDirs) testing::WriteFile(home.path() + "/config/user-dirs.dirs", *c.userDirs);
     HeadlessControls controls;
     controls.SetPicture(5, Bytes(std::string("picture")));
-    EXPECT_EQ(SavePicture(controls, 5).kind, SaveOutcome::Kind::kSaved);
+    EXPECT_EQ(SavePictureBytes(controls.GetPicture(5)).kind, SaveOutcome::Kind::kSaved);
     const std::vector<std::string> files = FilesUnder(home.path());
     ASSERT_EQ(files.size(), c.userDirs ? 2u : 1u);  // the picture (and user-dirs.dirs)
     const std::string picture = files[0].rfind("config/", 0) == 0 ? files[1] : files[0];
@@ -198,7 +198,7 @@ TEST(SavingFolderTest, FailuresWriteNothingAnywhere) {
     {
       std::optional<ScopedNoFileGrowth> limit;
       if (c.noFileGrowth) limit.emplace();
-      outcome = SavePicture(controls, 5);
+      outcome = SavePictureBytes(controls.GetPicture(5));
     }
     std::filesystem::current_path(before);
     EXPECT_EQ(outcome.kind, c.want);

@@ -6,12 +6,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 #include <vector>
 
 #include "tests/app/engine/engine_fixture.h"
 #include "tools/loopback_server.h"
 #include "web/curl_loop.h"
+#include "web/transfer.h"
 #include "web/wininet_fetch.h"
 
 namespace gallery {
@@ -40,24 +42,50 @@ TEST(TransferLoopTest, ManyThreadsFetchAtOnce) {
   EXPECT_EQ(right, 64);
 }
 
-// A transfer the server never answers ends as soon as another thread raises its cancel flag.
+// A transfer the server never answers ends as soon as another thread cancels it: it leaves the
+// loop at once, and its completion says so.
 TEST(TransferLoopTest, CancelFromAnotherThread) {
   LoopbackServer server([](const RecordedRequest&) { return Reply{"", 30000}; });
-  std::atomic<bool> cancel{false};
-  std::atomic<bool> returned{false};
-  std::thread worker([&] {
-    const TransferCancelScope scope(&cancel);
-    bool whole = true;
-    EXPECT_TRUE(WinInetFetch(Text(server.Url("/never")), {.bodyWhole = &whole}).empty());
-    EXPECT_FALSE(whole);
-    returned = true;
+  std::promise<TransferResult> ended;
+  TransferRequest request;
+  request.url = server.Url("/never");
+  const TransferHandle handle =
+      StartTransfer(std::move(request), [&](TransferResult r) { ended.set_value(std::move(r)); });
+  std::thread canceller([&] {
+    // Once the request is there, so that the cancel meets a transfer under way.
+    while (server.requests().empty()) std::this_thread::sleep_for(1ms);
+    handle.Cancel();
   });
-  std::this_thread::sleep_for(100ms);
-  EXPECT_FALSE(returned);
-  cancel = true;
-  WakeTransfers();
-  worker.join();  // without the cancel this would take the server's 30 s
-  EXPECT_TRUE(returned);
+  std::future<TransferResult> result = ended.get_future();
+  // Without the cancel this would take the server's 30 s.
+  ASSERT_EQ(result.wait_for(10s), std::future_status::ready);
+  canceller.join();
+  const TransferResult r = result.get();
+  EXPECT_TRUE(r.cancelled);
+  EXPECT_EQ(r.Fault(), TransferFault::kCancelled);
+}
+
+// Stopping the loop ends every transfer, also one handed over a moment before, which the loop
+// has not put on its multi handle yet; each completion runs once, and a transfer started after
+// the stop ends at once. In a child process: the loop is the process's.
+TEST(TransferLoopDeathTest, StopRightAfterHandOverEndsEverything) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        LoopbackServer server([](const RecordedRequest&) { return Reply{"", 30000}; });
+        std::atomic<int> ended{0};
+        for (int i = 0; i < 20; ++i) {
+          TransferRequest request;
+          request.url = server.Url("/never");
+          StartTransfer(std::move(request), [&](TransferResult r) { ended += r.cancelled; });
+        }
+        StopCurlLoop();
+        TransferRequest late;
+        late.url = server.Url("/late");
+        StartTransfer(std::move(late), [&](TransferResult r) { ended += r.cancelled; });
+        std::exit(ended == 21 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 class ThreadedTest : public testing::EngineFixture {};

@@ -19,9 +19,9 @@
 
 #include "app/engine/album_engine.h"
 #include "app/window/picture_box.h"
-#include "tests/app/window/offscreen_app.h"
 #include "tests/app/engine/scoped_no_file_growth.h"
 #include "tests/app/engine/test_site.h"
+#include "tests/app/window/offscreen_app.h"
 #include "tests/app/window/window_test_support.h"
 #include "tests/scoped_temp_dir.h"
 
@@ -58,9 +58,10 @@ class GalleryWindowTest : public ::testing::Test {
     settings.site = site_.Site();
     settings.prefetch = prefetch;
     settings.retry.delays = {};
-    engine_ = std::make_unique<AlbumEngine>(
-        window, settings, [&window](std::function<void()> fn) { window.Post(std::move(fn)); });
-    window.Attach(*engine_);
+    work_ = std::make_unique<BackgroundWork>(
+        [&window](std::function<void()> fn) { window.Post(std::move(fn)); });
+    engine_ = std::make_unique<AlbumEngine>(window, settings, *work_);
+    window.Attach(*engine_, *work_);
   }
 
   // A site of albums a, b and c with four sources each, shown from start-up, the window active
@@ -92,6 +93,7 @@ class GalleryWindowTest : public ::testing::Test {
 
   testing::TestSite site_;  // serves only what a test puts on it
   std::optional<GalleryWindow> window_;
+  std::unique_ptr<BackgroundWork> work_;
   std::unique_ptr<AlbumEngine> engine_;
 };
 

@@ -23,8 +23,8 @@
 #include "app/window/closer_look.h"
 #include "app/window/gallery_window.h"
 #include "app/window/picture_box.h"
-#include "tests/app/pictures/picture_fixtures.h"
 #include "tests/app/engine/test_site.h"
+#include "tests/app/pictures/picture_fixtures.h"
 #include "tests/app/window/window_test_support.h"
 #include "tests/scoped_temp_dir.h"
 
@@ -133,9 +133,10 @@ class PictureActionsTest : public ::testing::Test {
     settings.prefetch = false;
     settings.retry.delays = {};
     GalleryWindow& window = *window_;
-    engine_ = std::make_unique<AlbumEngine>(
-        window, settings, [&window](std::function<void()> fn) { window.Post(std::move(fn)); });
-    window.Attach(*engine_);
+    work_ = std::make_unique<BackgroundWork>(
+        [&window](std::function<void()> fn) { window.Post(std::move(fn)); });
+    engine_ = std::make_unique<AlbumEngine>(window, settings, *work_);
+    window.Attach(*engine_, *work_);
     window.SetFolderOpener([this](const QString& f) { opened_.push_back(f.toStdString()); });
     engine_->HandleWindowCreated();
     window.show();
@@ -188,6 +189,7 @@ class PictureActionsTest : public ::testing::Test {
   const std::string png_ = testing::EncodePng(300, 200);
   testing::TestSite site_;
   std::optional<GalleryWindow> window_;
+  std::unique_ptr<BackgroundWork> work_;
   std::unique_ptr<AlbumEngine> engine_;
   std::vector<std::string> opened_;
 };

@@ -18,8 +18,8 @@
 #include "app/engine/album_engine.h"
 #include "app/window/gallery_window.h"
 #include "app/window/picture_box.h"
-#include "tests/app/window/offscreen_app.h"
 #include "tests/app/engine/test_site.h"
+#include "tests/app/window/offscreen_app.h"
 #include "tools/picture_encode.h"
 
 namespace gallery {
@@ -263,9 +263,9 @@ TEST_F(WindowScreenTest, JpegShownUprightByItsExifOrientationAndSavedAsSent) {
   EngineSettings settings;
   settings.site = site.Site();
   settings.prefetch = false;
-  AlbumEngine engine(window, settings,
-                     [&window](std::function<void()> fn) { window.Post(std::move(fn)); });
-  window.Attach(engine);
+  BackgroundWork work([&window](std::function<void()> fn) { window.Post(std::move(fn)); });
+  AlbumEngine engine(window, settings, work);
+  window.Attach(engine, work);
   engine.HandleWindowCreated();
   window.show();
   ASSERT_TRUE(QTest::qWaitFor([&] { return window.GetPicture(2) == Bytes(sent); }, 10000));

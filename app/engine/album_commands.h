@@ -1,0 +1,31 @@
+#pragma once
+
+// What the window asks of the album logic: the commands its buttons, keys, drop-down and
+// activation send. The window knows this interface only; AlbumEngine implements it. Each is
+// called on the window thread and returns at once.
+
+#include <optional>
+
+#include "text/text.h"
+
+namespace gallery {
+
+class AlbumCommands {
+ public:
+  virtual ~AlbumCommands() = default;
+
+  // "下一页": the next album of the drop-down.
+  virtual void NextAlbum() = 0;
+  // "上一页": the previous album.
+  virtual void PreviousAlbum() = 0;
+  // The user chose item index in the drop-down.
+  virtual void ChooseAlbum(int index) = 0;
+  // F5: the album on screen again from the site (or the first list page, when it failed).
+  virtual void ReloadAlbum() = 0;
+  // The window was activated.
+  virtual void WindowActivated() = 0;
+  // The id of the album on screen; nullopt before one is chosen, empty when none can be shown.
+  [[nodiscard]] virtual std::optional<Text> ShownAlbum() const = 0;
+};
+
+}  // namespace gallery

@@ -1,0 +1,87 @@
+#include "app/engine/background_work.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "app/engine/album_jobs.h"
+
+namespace gallery {
+
+std::size_t DecodeThreads() {
+  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 6);
+}
+
+struct BackgroundWork::Door::Lanes {
+  Lanes(Post p, std::size_t decodeThreads)
+      : post(std::move(p)),
+        decode(decodeThreads, kBackgroundNiceness),
+        saving(1, kBackgroundNiceness) {}
+  Post post;
+  platform::WorkerPool decode;
+  platform::WorkerPool saving;
+};
+
+BackgroundWork::BackgroundWork(Post post, std::size_t decodeThreads, SaveFn save)
+    : save_(std::move(save)),
+      lanes_(std::make_shared<Door::Lanes>(std::move(post), decodeThreads)) {}
+
+BackgroundWork::~BackgroundWork() {
+  // The threads end here, whoever else still holds the lanes for a moment: nothing runs later.
+  lanes_->decode.Stop();
+  lanes_->saving.Stop();
+}
+
+BackgroundWork::Door BackgroundWork::door() const {
+  Door door;
+  door.lanes_ = lanes_;
+  return door;
+}
+
+void BackgroundWork::Door::Decode(std::function<void()> job) const {
+  if (const std::shared_ptr<Lanes> lanes = lanes_.lock())
+    (void)lanes->decode.Submit(std::move(job));
+}
+
+void BackgroundWork::Door::ToWindow(std::function<void()> fn) const {
+  if (const std::shared_ptr<Lanes> lanes = lanes_.lock()) lanes->post(std::move(fn));
+}
+
+int BackgroundWork::Save(std::function<SaveOutcome()> save, std::function<void(SaveOutcome)> done) {
+  const int ahead = (*savesPending_)++;
+  const bool queued =
+      lanes_->saving.Submit([save = std::move(save), done = std::move(done),
+                             pending = savesPending_, post = lanes_->post]() mutable {
+        SaveOutcome outcome = save();
+        --*pending;
+        post([done = std::move(done), outcome = std::move(outcome)] { done(outcome); });
+      });
+  if (!queued) --*savesPending_;
+  return ahead;
+}
+
+int BackgroundWork::SaveInBackground(Bytes bytes, std::function<void(SaveOutcome)> done) {
+  return Save([save = save_, bytes = std::move(bytes)] { return save(bytes); }, std::move(done));
+}
+
+int BackgroundWork::SaveAsInBackground(Bytes bytes, std::string path, bool mayReplace,
+                                       std::function<void(SaveOutcome)> done) {
+  return Save([bytes = std::move(bytes), path = std::move(path),
+               mayReplace] { return SavePictureAs(bytes, path, mayReplace); },
+              std::move(done));
+}
+
+void BackgroundWork::DecodeInBackground(
+    std::shared_ptr<const Bytes> bytes, int fitWidth, int fitHeight,
+    std::function<void(std::shared_ptr<const DecodedPicture>)> done) {
+  (void)lanes_->decode.Submit(
+      [bytes = std::move(bytes), fitWidth, fitHeight, done = std::move(done), post = lanes_->post] {
+        auto picture = DecodeToFit(bytes ? bytes->view() : std::string_view(), fitWidth, fitHeight);
+        post([done, picture = std::move(picture)] { done(picture); });
+      });
+}
+
+void BackgroundWork::SweepDesktop() {
+  (void)lanes_->saving.Submit([] { (void)SweepStalePartFiles(DesktopFolder()); });
+}
+
+}  // namespace gallery
