@@ -5,6 +5,7 @@
 #include <new>
 
 #include "platform/ascii_case.h"
+#include "web/cookie_bounds.h"
 #include "web/curl_loop.h"
 #include "web/curl_share.h"
 #include "web/process_proxy.h"
@@ -170,6 +171,9 @@ bool CurlTransfer::Drive(Done done) {
 
 // Runs on the loop thread, with the easy handle off the multi handle already.
 void CurlTransfer::Finish(CURLcode result) {
+  // Before the owner hears of the end, the store drops what the responses' cookies put past its
+  // bounds. Only this thread writes the blocks.
+  if (request_.sharedCookieStore) BoundSharedCookies(request_.url, followedBlocks_ + block_);
   // The last complete response is the final one unless libcurl went on to follow it (its
   // redirect count then equals the number of complete responses) or wanted to and was past its
   // limit.
