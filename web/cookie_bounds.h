@@ -28,16 +28,19 @@ namespace gallery {
 // picks the ones it has held longest: a domain with more than 150 would go on being sent its
 // oldest cookies and never its newest.
 inline constexpr std::size_t kMaxCookiesPerDomain = 150;
-// Cookies kept in all: Chrome's figure. libcurl looks at every cookie of the jar now and then
-// (when one has expired), and at every cookie filed under the same hash (all numeric hosts share
-// one) on each request; at this size that stays a fraction of a millisecond.
+// Cookies kept in all: Chrome's figure, ample for the few sites the program visits. libcurl walks
+// every cookie filed under the request host's hash for each cookie it sets or is asked to drop
+// (numeric hosts all share one hash, and so do the subdomains of one domain), and the whole jar
+// once per dropped cookie. Measured here on loopback, with 30 new cookies per response: about
+// 0.5 ms a request for one host at its bound, 1.5 to 2 ms with the store full across hashes, and
+// about 5 ms with the store full under one hash.
 inline constexpr std::size_t kMaxCookies = 3300;
 
 // The cookies a jar holds, as told by the Set-Cookie lines it took in, in the order they came.
 // Not thread-safe: its owner locks.
 class CookieLedger {
  public:
-  // Both bounds at least 1.
+  // A bound below 1 counts as 1.
   CookieLedger(std::size_t perDomain, std::size_t total);
 
   // Notes the effects of one response's Set-Cookie lines, in order, and returns the cookies the
