@@ -11,6 +11,10 @@ python3 bench/ratios.py "$bin/matcher_benchmark" BM_AlbumIndex=BM_AlbumIndexBase
   BM_DecodePage=BM_DecodePageBaselineIconv
 python3 bench/ratios.py "$bin/fetch_benchmark" BM_WinInetFetchPicture=BM_PictureBaselineCurl \
   BM_WinHttpFetchPage=BM_PageBaselineCurl
+# A picture request once the cookie store has taken in 2000 responses that each set 30 new
+# cookies, against the same after 100: the store's bounds keep it flat (aim: about 1x).
+python3 bench/ratios.py "$bin/cookie_benchmark" \
+  BM_PictureAfterCookieResponses/2000=BM_PictureAfterCookieResponses/100
 # A warm album (connections open, nothing kept) from its page request to its last picture, on a
 # modelled link, against the model's floor: 1 round trip for the page and 3 for 17 pictures on 6
 # connections. Aim: at most 1.15x.

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/ascii_case.h"
+#include "web/cookie_bounds.h"
 #include "web/curl_share.h"
 #include "web/process_proxy.h"
 #include "web/request_parts.h"
@@ -207,8 +208,12 @@ std::optional<std::chrono::steady_clock::time_point> CurlTransfer::StallDeadline
   return lastByte_ + request_.stallTimeout;
 }
 
+// Runs on the loop thread, with the easy handle off the multi handle already (or never on it).
 void CurlTransfer::Finish(CURLcode code, bool cancelled) {
   if (!done_) return;
+  // Before the owner hears of the end, the store drops what the responses' cookies put past its
+  // bounds.
+  if (request_.sharedCookieStore) BoundSharedCookies(request_.url, result_.redirectBlocks + block_);
   // The last complete response is the final one unless libcurl went on to follow it (its
   // redirect count then equals the number of complete responses) or wanted to and was past its
   // limit.
