@@ -30,10 +30,11 @@ void HeadlessControls::AddComboItem(const Text& text) {
   items_.push_back(text);
 }
 
-void HeadlessControls::SetPicture(int box, const BoxContent& content) {
-  if (box < kFirstBox || box > kLastBox) return;
+void HeadlessControls::SetPicture(int number, const BoxContent& content) {
+  const std::optional<BoxNumber> box = BoxNumber::From(number);
+  if (!box) return;
   std::lock_guard<std::mutex> lock(mutex_);
-  boxes_[box] = content;
+  boxes_[*box] = content;
   if (content.state == BoxState::kPicture) ++picturesSet_;
 }
 
@@ -46,10 +47,11 @@ void HeadlessControls::SetPicture(int box, const Bytes& bytes) {
   SetPicture(box, content);
 }
 
-Bytes HeadlessControls::GetPicture(int box) {
-  if (box < kFirstBox || box > kLastBox) return Bytes();
+Bytes HeadlessControls::GetPicture(int number) {
+  const std::optional<BoxNumber> box = BoxNumber::From(number);
+  if (!box) return Bytes();
   std::lock_guard<std::mutex> lock(mutex_);
-  const BoxContent& content = boxes_[box];
+  const BoxContent& content = boxes_[*box];
   return content.state == BoxState::kPicture && content.bytes ? *content.bytes : Bytes();
 }
 
@@ -58,10 +60,11 @@ void HeadlessControls::SetStatus(const Text& message) {
   status_ = message;
 }
 
-BoxContent HeadlessControls::Box(int box) {
-  if (box < kFirstBox || box > kLastBox) return {};
+BoxContent HeadlessControls::Box(int number) {
+  const std::optional<BoxNumber> box = BoxNumber::From(number);
+  if (!box) return {};
   std::lock_guard<std::mutex> lock(mutex_);
-  return boxes_[box];
+  return boxes_[*box];
 }
 
 Text HeadlessControls::Status() {

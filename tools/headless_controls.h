@@ -35,7 +35,7 @@ class HeadlessControls final : public Controls {
   bool nextDisabled_ = false;
   std::vector<Text> items_;
   int current_ = -1;
-  std::array<BoxContent, kLastBox + 1> boxes_;
+  PerBox<BoxContent> boxes_;
   Text status_;
   int picturesSet_ = 0;
 };

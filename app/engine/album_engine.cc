@@ -324,7 +324,8 @@ void AlbumEngine::OnAlbumPage(const Text& id, std::uint64_t epoch, AlbumPageResu
   }
 }
 
-void AlbumEngine::OnPicture(const Text& id, std::uint64_t epoch, int box, PictureResult result) {
+void AlbumEngine::OnPicture(const Text& id, std::uint64_t epoch, BoxNumber box,
+                            PictureResult result) {
   StoredAlbum* album = store_.Find(id);
   if (!album || album->epoch != epoch) return;
   StoredBox& stored = album->boxes[box];
@@ -382,11 +383,11 @@ void AlbumEngine::MaybeFetchAhead() {
 
 void AlbumEngine::Render() {
   const StoredAlbum* album = shownId_ && !shownId_->empty() ? store_.Find(*shownId_) : nullptr;
-  for (int box = kFirstBox; box <= kLastBox; ++box) RenderBox(album, box);
+  for (BoxNumber box : kAllBoxes) RenderBox(album, box);
   UpdateStatus();
 }
 
-void AlbumEngine::RenderBox(const StoredAlbum* album, int box) {
+void AlbumEngine::RenderBox(const StoredAlbum* album, BoxNumber box) {
   BoxContent content;
   if (album && album->page == StoredAlbum::Page::kLoading) {
     content.state = BoxState::kLoading;  // which boxes get pictures is not known yet
@@ -399,7 +400,7 @@ void AlbumEngine::RenderBox(const StoredAlbum* album, int box) {
       content = {stored.state, stored.bytes, stored.picture, stored.why, picture->address};
     }
   }
-  controls_.SetPicture(box, content);
+  controls_.SetPicture(box.number(), content);
 }
 
 void AlbumEngine::UpdateStatus() {

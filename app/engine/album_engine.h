@@ -91,7 +91,7 @@ class AlbumEngine : public AlbumCommands {
   void FetchPage(StoredAlbum& album, JobKind kind);
   void FetchPictureFor(StoredAlbum& album, const BoxPicture& picture, JobKind kind);
   void OnAlbumPage(const Text& id, std::uint64_t epoch, AlbumPageResult result);
-  void OnPicture(const Text& id, std::uint64_t epoch, int box, PictureResult result);
+  void OnPicture(const Text& id, std::uint64_t epoch, BoxNumber box, PictureResult result);
   void OnShownProgress();
   void MaybeFetchAhead();
   [[nodiscard]] std::optional<Text> NextAlbumId();
@@ -101,7 +101,7 @@ class AlbumEngine : public AlbumCommands {
   void ShowListFailure(const Text& why);
 
   void Render();
-  void RenderBox(const StoredAlbum* album, int box);
+  void RenderBox(const StoredAlbum* album, BoxNumber box);
   void UpdateStatus();
   void UpdateButtons();
 

@@ -40,7 +40,7 @@ struct StoredAlbum {
   Text pageWhy;
   std::vector<BoxPicture> skipping;  // the pictures when foreign sources are skipped
   std::vector<BoxPicture> stopping;  // the pictures when the first foreign source ends them
-  std::array<StoredBox, kLastBox + 1> boxes;
+  PerBox<StoredBox> boxes;
   // The jobs working for this album carry its epoch; a result with another one is dropped.
   std::uint64_t epoch = 0;
   // The fetches working for it, cancelled when they are no longer wanted.

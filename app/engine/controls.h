@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "app/engine/box_number.h"
 #include "app/pictures/picture_decoder.h"
 #include "text/text.h"
 
@@ -19,10 +20,10 @@ enum class Button {
 };
 
 // Picture boxes are numbered 2 … 18 (图片框2 … 图片框18); box n shows the n-th picture source of
-// an album page.
-inline constexpr int kFirstBox = 2;
-inline constexpr int kLastBox = 18;
-inline constexpr int kBoxCount = kLastBox - kFirstBox + 1;
+// an album page. Inside the program a box is a BoxNumber (app/engine/box_number.h).
+inline constexpr int kFirstBox = BoxNumber::kFirst;
+inline constexpr int kLastBox = BoxNumber::kLast;
+inline constexpr int kBoxCount = BoxNumber::kCount;
 
 // What a box shows. Every box shows one of these, and only for the album on screen.
 enum class BoxState {

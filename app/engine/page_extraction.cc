@@ -23,22 +23,35 @@ bool OnPictureServer(const Text& address, const Text& pictureRoot) {
          std::string_view("/?#").find(a[root.size()]) != std::string_view::npos;
 }
 
+// How the site's markers are matched: every match over the whole page, letter case ignored, "^"
+// and "$" at every line.
+constexpr bool kCaseSensitive = true;
+constexpr bool kIgnoringCase = !kCaseSensitive;
+constexpr bool kMultiline = true;
+constexpr bool kEveryMatch = true;
+
+// text without any occurrence of marker (letter case significant).
+Text WithoutEvery(const Text& text, const Text& marker) {
+  return ReplaceSubtext(text, marker, /*replacement=*/{}, /*start=*/{}, /*count=*/{},
+                        kCaseSensitive);
+}
+
 }  // namespace
 
 std::vector<BoxPicture> AlbumPictures(const Text& page, const Text& pictureRoot,
                                       bool stopAtForeign) {
   std::vector<BoxPicture> pictures;
   RegexMatcher matcher;
-  matcher.Match(kPictureSrcPattern, page, false, true, true);
+  matcher.Match(kPictureSrcPattern, page, kIgnoringCase, kMultiline, kEveryMatch);
   const int n = matcher.MatchCount();
   for (int i = 1; i <= n; ++i) {
-    Text address = ReplaceSubtext(matcher.GetMatch(i), "src=\"", {}, {}, {}, true);
-    address = ReplaceSubtext(address, "\"/>", {}, {}, {}, true);
+    const Text address = WithoutEvery(WithoutEvery(matcher.GetMatch(i), "src=\""), "\"/>");
     if (!OnPictureServer(address, pictureRoot)) {
       if (stopAtForeign) break;
       continue;
     }
-    if (i >= kFirstBox && i <= kLastBox) pictures.push_back({i, address});
+    if (const std::optional<BoxNumber> box = BoxNumber::From(i))
+      pictures.push_back({*box, address});
   }
   return pictures;
 }
@@ -46,11 +59,11 @@ std::vector<BoxPicture> AlbumPictures(const Text& page, const Text& pictureRoot,
 std::vector<Text> AlbumIds(const Text& listPage) {
   std::vector<Text> ids;
   RegexMatcher matcher;
-  matcher.Match(kAlbumLinkPattern, listPage, false, true, true);
+  matcher.Match(kAlbumLinkPattern, listPage, kIgnoringCase, kMultiline, kEveryMatch);
   const int n = matcher.MatchCount();
   for (int i = 1; i <= n; ++i) {
-    const Text id = ReplaceSubtext(matcher.GetMatch(i), kAlbumLinkPrefix, {}, {}, {}, true);
-    ids.push_back(ReplaceSubtext(id, kAlbumLinkSuffix, {}, {}, {}, true));
+    ids.push_back(
+        WithoutEvery(WithoutEvery(matcher.GetMatch(i), kAlbumLinkPrefix), kAlbumLinkSuffix));
   }
   return ids;
 }

@@ -4,13 +4,14 @@
 
 #include <vector>
 
+#include "app/engine/box_number.h"
 #include "text/text.h"
 
 namespace gallery {
 
 // A picture to show: the box it goes to and the address it is fetched from.
 struct BoxPicture {
-  int box;
+  BoxNumber box;
   Text address;
 };
 

@@ -85,7 +85,7 @@ QSize GalleryWindow::PictureFitPixels() const {
 // Every control follows the window's size, keeping the design's proportions; so does the text.
 void GalleryWindow::ApplyLayout() {
   const WindowLayout layout = LayOutWindow(size());
-  for (int box = kFirstBox; box <= kLastBox; ++box) {
+  for (BoxNumber box : kAllBoxes) {
     boxes_[box]->setGeometry(layout.boxes[box]);
     boxes_[box]->SetScale(layout.scale);
   }
@@ -105,8 +105,8 @@ void GalleryWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void GalleryWindow::BuildControls() {
-  for (int box = kFirstBox; box <= kLastBox; ++box) {
-    auto* picture = new PictureBox(box, this);
+  for (BoxNumber box : kAllBoxes) {
+    auto* picture = new PictureBox(box.number(), this);
     connect(picture, &PictureBox::Pressed, this, [this](int number) { SaveAndTell(number); });
     boxes_[box] = picture;
   }
@@ -167,8 +167,8 @@ void GalleryWindow::Post(std::function<void()> fn) {
 
 // The bytes the box shows at the moment of the press are saved, whatever arrives meanwhile.
 void GalleryWindow::SaveAndTell(int box) {
-  const Bytes bytes = boxes_[box]->bytes();
-  const std::string picture = PictureKey(boxes_[box]->content());
+  const Bytes bytes = BoxWidget(box)->bytes();
+  const std::string picture = PictureKey(BoxWidget(box)->content());
   if (bytes.empty()) {
     TellSaved(SaveOutcome{SaveOutcome::Kind::kNothingToSave, {}}, picture, true);
     return;
@@ -263,14 +263,20 @@ void GalleryWindow::AddComboItem(const Text& text) {
   combo_->setCurrentIndex(before);
 }
 
-void GalleryWindow::SetPicture(int box, const BoxContent& content) {
-  if (box < kFirstBox || box > kLastBox) return;
-  boxes_[box]->SetContent(content, pixelRatio_);
+void GalleryWindow::SetPicture(int number, const BoxContent& content) {
+  if (const std::optional<BoxNumber> box = BoxNumber::From(number)) {
+    boxes_[*box]->SetContent(content, pixelRatio_);
+  }
 }
 
-Bytes GalleryWindow::GetPicture(int box) {
-  if (box < kFirstBox || box > kLastBox) return Bytes();
-  return boxes_[box]->bytes();
+Bytes GalleryWindow::GetPicture(int number) {
+  const std::optional<BoxNumber> box = BoxNumber::From(number);
+  return box ? boxes_[*box]->bytes() : Bytes();
+}
+
+// The numbers the boxes send with their signals are their own, so always a box's.
+PictureBox* GalleryWindow::BoxWidget(int number) const {
+  return boxes_[BoxNumber::From(number).value_or(BoxNumber::AtSlot(0))];
 }
 
 // The title carries the status too: a task bar shows how far the album has loaded, and it names

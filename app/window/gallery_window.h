@@ -98,11 +98,12 @@ class GalleryWindow : public QWidget, public Controls {
   void Decode(std::shared_ptr<const Bytes> bytes, int width, int height,
               std::function<void(std::shared_ptr<const DecodedPicture>)> done);
   [[nodiscard]] QString SuggestedSavePath(int box) const;
+  [[nodiscard]] PictureBox* BoxWidget(int number) const;
   [[nodiscard]] static std::string PictureKey(const BoxContent& content);
 
   AlbumCommands* commands_ = nullptr;
   BackgroundWork* work_ = nullptr;
-  std::array<PictureBox*, kLastBox + 1> boxes_{};
+  PerBox<PictureBox*> boxes_;
   QComboBox* combo_ = nullptr;
   QPushButton* previous_ = nullptr;
   QPushButton* next_ = nullptr;

@@ -52,13 +52,12 @@ void GalleryWindow::SetUpPictureActions() {
   };
   askSavePath_ = [this](const QString& suggested) { return DefaultSavePath(this, suggested); };
   look_ = new CloserLook(
-      this, [this](int box) { return boxes_[box]->content(); },
+      this, [this](int box) { return BoxWidget(box)->content(); },
       [this](auto bytes, int width, int height, auto done) {
         Decode(std::move(bytes), width, height, std::move(done));
       });
   connect(look_, &CloserLook::Closed, this, [this](int box) { LookClosed(box); });
-  for (int box = kFirstBox; box <= kLastBox; ++box) {
-    PictureBox* picture = boxes_[box];
+  for (PictureBox* picture : boxes_) {
     connect(picture, &PictureBox::LookRequested, this, [this](int n) { OpenLook(n); });
     connect(picture, &PictureBox::MenuRequested, this,
             [this](int n, QPoint at) { ShowPictureMenu(n, at); });
@@ -68,9 +67,11 @@ void GalleryWindow::SetUpPictureActions() {
   }
   // The grid comes last in the Tab order, so that at start the drop-down has the focus and Left
   // and Right step albums, as they always did.
-  QWidget::setTabOrder(next_, boxes_[kFirstBox]);
-  for (int box = kFirstBox; box < kLastBox; ++box)
-    QWidget::setTabOrder(boxes_[box], boxes_[box + 1]);
+  QWidget* before = next_;
+  for (PictureBox* picture : boxes_) {
+    QWidget::setTabOrder(before, picture);
+    before = picture;
+  }
   MakeTabStop(kFirstBox);
   labelRestore_->setObjectName(QStringLiteral("labelRestore"));
   label_->installEventFilter(this);
@@ -93,7 +94,7 @@ void GalleryWindow::OpenLook(int box) {
 void GalleryWindow::LookClosed(int box) {
   if (qobject_cast<PictureBox*>(focusBeforeLook_.data())) {
     MakeTabStop(box);
-    boxes_[box]->setFocus(Qt::OtherFocusReason);
+    BoxWidget(box)->setFocus(Qt::OtherFocusReason);
   } else if (focusBeforeLook_) {
     focusBeforeLook_->setFocus(Qt::OtherFocusReason);
   }
@@ -113,7 +114,7 @@ std::string GalleryWindow::PictureKey(const BoxContent& content) {
 }
 
 void GalleryWindow::ShowPictureMenu(int box, QPoint globalPos) {
-  const BoxContent& content = boxes_[box]->content();
+  const BoxContent& content = BoxWidget(box)->content();
   const bool hasPicture = content.state == BoxState::kPicture && content.bytes;
   const auto saved = savedFolders_.find(PictureKey(content));
   const QString folder = saved == savedFolders_.end() ? QString() : saved->second;
@@ -135,16 +136,16 @@ QString GalleryWindow::SuggestedSavePath(int box) const {
   }
   const QString album =
       commands_ && commands_->ShownAlbum() ? FromGbk(*commands_->ShownAlbum()) : QString();
-  return QDir(folder).filePath(SuggestedName(album, box, boxes_[box]->bytes()));
+  return QDir(folder).filePath(SuggestedName(album, box, BoxWidget(box)->bytes()));
 }
 
 // The bytes and name are taken when the entry is chosen; the file is written on a worker. A file
 // that exists by the time the dialog answers was confirmed by its question about replacing it;
 // one that appears only after that is never replaced.
 void GalleryWindow::SaveAs(int box) {
-  const Bytes bytes = boxes_[box]->bytes();
+  const Bytes bytes = BoxWidget(box)->bytes();
   if (bytes.empty()) return;
-  const std::string picture = PictureKey(boxes_[box]->content());
+  const std::string picture = PictureKey(BoxWidget(box)->content());
   const QString path = askSavePath_(SuggestedSavePath(box));
   if (path.isEmpty()) return;
   lastSaveAsFolder_ = QFileInfo(path).absolutePath();
@@ -156,7 +157,7 @@ void GalleryWindow::SaveAs(int box) {
 
 // The picture as decoded at full size, off this thread.
 void GalleryWindow::CopyPicture(int box) {
-  const std::shared_ptr<const Bytes> bytes = boxes_[box]->content().bytes;
+  const std::shared_ptr<const Bytes> bytes = BoxWidget(box)->content().bytes;
   if (!bytes) return;
   Decode(bytes, 0, 0, [this](std::shared_ptr<const DecodedPicture> picture) {
     const QImage image = PictureImage(picture, 1.0);
@@ -170,7 +171,7 @@ void GalleryWindow::CopyPicture(int box) {
 }
 
 void GalleryWindow::CopyAddress(int box) {
-  const BoxContent& content = boxes_[box]->content();
+  const BoxContent& content = BoxWidget(box)->content();
   if (content.url.empty()) return;
   QGuiApplication::clipboard()->setText(FromGbk(content.url));
   ShowLabelMessage(QString::fromUtf8("已复制图片地址"), FromGbk(content.url));
@@ -186,14 +187,14 @@ void GalleryWindow::StepFocus(int box, int key) {
   const int to = NeighbourBox(box, key);
   if (to == box) return;
   MakeTabStop(to);
-  boxes_[to]->setFocus(Qt::OtherFocusReason);
+  BoxWidget(to)->setFocus(Qt::OtherFocusReason);
 }
 
 // One tab stop leads into the grid: the box that had the focus last (the first box at start).
 // Boxes never take the focus on a click, so after a click Left and Right still step albums.
 void GalleryWindow::MakeTabStop(int box) {
-  for (int n = kFirstBox; n <= kLastBox; ++n) {
-    boxes_[n]->setFocusPolicy(n == box ? Qt::TabFocus : Qt::NoFocus);
+  for (PictureBox* picture : boxes_) {
+    picture->setFocusPolicy(picture->number() == box ? Qt::TabFocus : Qt::NoFocus);
   }
 }
 

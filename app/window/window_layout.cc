@@ -18,8 +18,8 @@ constexpr QRect kNext(776, 512, 96, 40);
 constexpr QRect kLabel(408, 512, 96, 40);
 constexpr QRect kStatus(408, 560, 464, 40);
 
-QRect DesignBox(int box) {
-  const int index = box - kFirstBox;
+QRect DesignBox(BoxNumber box) {
+  const int index = static_cast<int>(box.slot());
   const int x = kColumns[index % 5];
   return QRect(x, kRows[index / 5], x == 560 ? kDesignWideBox.width() : 176, kBoxHeight);
 }
@@ -54,9 +54,7 @@ WindowLayout LayOutWindow(QSize windowSize) {
   layout.scale = LayoutScale(windowSize);
   const QPointF origin((windowSize.width() - kDesignWindowSize.width() * layout.scale) / 2,
                        (windowSize.height() - kDesignWindowSize.height() * layout.scale) / 2);
-  for (int box = kFirstBox; box <= kLastBox; ++box) {
-    layout.boxes[box] = Scaled(DesignBox(box), layout.scale, origin);
-  }
+  for (BoxNumber box : kAllBoxes) layout.boxes[box] = Scaled(DesignBox(box), layout.scale, origin);
   layout.combo = Scaled(kCombo, layout.scale, origin);
   layout.previous = Scaled(kPrevious, layout.scale, origin);
   layout.next = Scaled(kNext, layout.scale, origin);

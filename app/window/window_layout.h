@@ -30,12 +30,12 @@ inline constexpr QPoint kOpeningOffset(50, 50);
 
 struct WindowLayout {
   double scale = 1;
-  std::array<QRect, kLastBox + 1> boxes{};  // by box number, kFirstBox … kLastBox
-  QRect combo;                              // 组合框1
-  QRect previous;                           // 按钮1 "上一页"
-  QRect next;                               // 按钮2 "下一页"
-  QRect label;                              // 标签1 "单击图片下载"
-  QRect status;                             // 标签2, the status line under the buttons
+  PerBox<QRect> boxes;
+  QRect combo;     // 组合框1
+  QRect previous;  // 按钮1 "上一页"
+  QRect next;      // 按钮2 "下一页"
+  QRect label;     // 标签1 "单击图片下载"
+  QRect status;    // 标签2, the status line under the buttons
 };
 
 // The scale of the design in a window of that size: min(width / 938, height / 646).

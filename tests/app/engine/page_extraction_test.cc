@@ -44,7 +44,7 @@ TEST(AlbumPicturesTest, OnlyAddressesBeginningWithThePictureRootAreOnTheServer) 
     const std::vector<BoxPicture> got = AlbumPictures(Text(page), Text(c.root), false);
     ASSERT_EQ(got.size(), c.onServer ? 1u : 0u);
     if (c.onServer) {
-      EXPECT_EQ(got[0].box, 2);
+      EXPECT_EQ(got[0].box.number(), 2);
       EXPECT_EQ(got[0].address, Text(c.address));
     }
   }

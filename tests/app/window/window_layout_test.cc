@@ -11,7 +11,7 @@ namespace gallery {
 namespace {
 
 std::vector<QRect> AllControls(const WindowLayout& layout) {
-  std::vector<QRect> all(layout.boxes.begin() + kFirstBox, layout.boxes.end());
+  std::vector<QRect> all(layout.boxes.begin(), layout.boxes.end());
   for (const QRect& r : {layout.combo, layout.previous, layout.next, layout.label, layout.status}) {
     all.push_back(r);
   }
@@ -40,7 +40,7 @@ TEST(WindowLayoutTest, ScaledAndCentredFromTheDesign) {
     SCOPED_TRACE(c.name);
     const WindowLayout layout = LayOutWindow(c.window);
     EXPECT_DOUBLE_EQ(layout.scale, c.scale);
-    EXPECT_EQ(layout.boxes[c.box], c.boxWant);
+    EXPECT_EQ(layout.boxes[*BoxNumber::From(c.box)], c.boxWant);
     EXPECT_EQ(layout.previous, c.previousWant);
   }
   const WindowLayout design = LayOutWindow(kDesignWindowSize);
@@ -66,7 +66,8 @@ TEST(WindowLayoutTest, ControlsStayInsideAndApartAtAnySize) {
     }
     for (int box = kFirstBox; box + 1 <= kLastBox; ++box) {
       if ((box - kFirstBox) % 5 == 4) continue;  // the last of its row
-      EXPECT_GE(layout.boxes[box + 1].left() - layout.boxes[box].right() - 1,
+      EXPECT_GE(layout.boxes[*BoxNumber::From(box + 1)].left() -
+                    layout.boxes[*BoxNumber::From(box)].right() - 1,
                 static_cast<int>(8 * layout.scale))
           << box;
     }
