@@ -4,8 +4,8 @@
 //   picture decoded, on a modelled link of 50 ms and 200 ms round trips, over http and https,
 //   beside the floor of the model: one round trip for the page and three for seventeen pictures
 //   on six connections;
-// - the same on an instant loopback beside the same 18 requests made one after another with bare
-//   libcurl;
+// - the same on an instant loopback beside the same 18 requests made with bare libcurl, one after
+//   another on one connection, and at once on at most six connections as the engine has;
 // - over HTTP/2 with nginx when bench/run_all.sh provides it (GALLERY_BENCH_H2_*), beside its
 //   floor of 1 + 1 round trips;
 // - decoding 12-megapixel JPEGs at box size beside decoding them whole;
@@ -257,6 +257,32 @@ void BM_AlbumBaselineCurlOneByOne(benchmark::State& state) {
   }
 }
 
+// The same 18 requests on one bare libcurl multi handle with at most six connections to the host,
+// the engine's default: the page, then the 17 pictures at once. Each iteration asks for an album
+// not asked for before, as the warm album does; the first, not timed, opens the connections.
+void BM_AlbumBaselineCurlMultiSix(benchmark::State& state) {
+  const std::string root(LoopbackSite().Site().siteRoot.str());
+  const auto page = [&](int id) { return root + "/gexing/" + std::to_string(id) + ".html"; };
+  const auto pictures = [&](int id) {
+    std::vector<std::string> urls;
+    for (int n = 2; n <= 18; ++n) {
+      urls.push_back(root + "/pics/" + std::to_string(id) + "-" + std::to_string(n) + ".jpg");
+    }
+    return urls;
+  };
+  BareCurlMulti multi(6);
+  int id = 1;
+  multi.GetAll({page(id)}, "");
+  multi.GetAll(pictures(id), "");
+  for (auto _ : state) {
+    ++id;
+    const Clock::time_point start = Clock::now();
+    multi.GetAll({page(id)}, "");
+    benchmark::DoNotOptimize(multi.GetAll(pictures(id), ""));
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+}
+
 // ---- Decoding ----
 
 void BM_DecodeAtBoxSize(benchmark::State& state) {
@@ -301,6 +327,7 @@ BENCHMARK(BM_DecodeAtBoxSize)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeBaselineFullSize)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WarmAlbumLoopback)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_AlbumBaselineCurlOneByOne)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_AlbumBaselineCurlMultiSix)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_WarmAlbumHttp50ms)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
 BENCHMARK(BM_WarmAlbumHttps50ms)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
 BENCHMARK(BM_FloorSixConnections50ms)->Unit(benchmark::kMillisecond)->UseManualTime();

@@ -13,11 +13,13 @@ python3 bench/ratios.py "$bin/fetch_benchmark" BM_WinInetFetchPicture=BM_Picture
   BM_WinHttpFetchPage=BM_PageBaselineCurl
 # A warm album (connections open, nothing kept) from its page request to its last picture, on a
 # modelled link, against the model's floor: 1 round trip for the page and 3 for 17 pictures on 6
-# connections. Aim: at most 1.15x.
+# connections. Aim: at most 1.15x. On the instant loopback, beside bare libcurl making the same 18
+# requests one after another, and at once on at most six connections to the host, as the engine.
 python3 bench/ratios.py "$bin/album_benchmark" \
   --benchmark_filter='^BM_(Decode|WarmAlbum(Loopback|Http|Https)|AlbumBaseline|FloorSix)' \
   BM_DecodeAtBoxSize=BM_DecodeBaselineFullSize \
   BM_WarmAlbumLoopback=BM_AlbumBaselineCurlOneByOne \
+  BM_WarmAlbumLoopback=BM_AlbumBaselineCurlMultiSix \
   BM_WarmAlbumHttp50ms=BM_FloorSixConnections50ms BM_WarmAlbumHttps50ms=BM_FloorSixConnections50ms \
   BM_WarmAlbumHttp200ms=BM_FloorSixConnections200ms \
   BM_WarmAlbumHttps200ms=BM_FloorSixConnections200ms
