@@ -10,7 +10,9 @@
 //   floor of 1 + 1 round trips;
 // - decoding 12-megapixel JPEGs at box size beside decoding them whole;
 // - memory: the peak while stepping through 40 albums of 17 such pictures, and the growth from
-//   30 to 300 small albums (run with --benchmark_filter=Rss, see run_all.sh).
+//   30 to 300 small albums (run with --benchmark_filter=Rss, see run_all.sh);
+// - threads: how many the program holds with an album on screen and the next one fetched ahead
+//   (run with --benchmark_filter=Threads, see run_all.sh).
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -27,6 +29,7 @@
 #include <vector>
 
 #include "app/engine/album_engine.h"
+#include "app/engine/background_work.h"
 #include "app/pictures/picture_decoder.h"
 #include "bench/bare_curl.h"
 #include "bench/bench_site.h"
@@ -73,13 +76,18 @@ class Browser {
     engine_->NextAlbum();
     return Wait();
   }
-  [[nodiscard]] bool Whole() const {
-    const std::optional<Text> shown = engine_->ShownAlbum();
-    const StoredAlbum* album = shown ? engine_->Store().Find(*shown) : nullptr;
-    return album && album->Whole(false) && !album->Wanted(false).empty();
+  [[nodiscard]] bool Whole() const { return HasAllPictures(engine_->ShownAlbum()); }
+  // Waits until the album fetched ahead has all its pictures; false when it did not.
+  bool WaitAhead() {
+    return queue_.RunUntil([&] { return HasAllPictures(engine_->AheadAlbum()); },
+                           std::chrono::seconds(60));
   }
 
  private:
+  [[nodiscard]] bool HasAllPictures(const std::optional<Text>& id) const {
+    const StoredAlbum* album = id ? engine_->Store().Find(*id) : nullptr;
+    return album && album->Whole(false) && !album->Wanted(false).empty();
+  }
   bool Wait() {
     return queue_.RunUntil(
         [&] {
@@ -323,6 +331,36 @@ void BM_RssThreeHundredSmallAlbums(benchmark::State& state) {
   }
 }
 
+// ---- Threads ----
+
+// The entries of /proc/self/task, less the threads of the loopback server standing in for the
+// site, which the program does not have.
+int ProgramThreads() {
+  int threads = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name != kLoopbackThreadName) ++threads;
+  }
+  return threads;
+}
+
+// The first album on screen, whole, and the one after it fetched ahead (prefetch on), whole too:
+// the threads then, the benchmark thread playing the window thread. Beside them the decoding
+// threads, which the machine's cores decide.
+void BM_ThreadsAlbumShownAndAhead(benchmark::State& state) {
+  const BenchSite site(DemoJpeg(1, 1));
+  for (auto _ : state) {
+    Browser browser(site.Site(), true);
+    if (!browser.Whole() || !browser.WaitAhead()) {
+      state.SkipWithError("the albums did not arrive whole");
+    }
+    state.counters["threads"] = ProgramThreads();
+  }
+  state.counters["decode_threads"] = static_cast<double>(DecodeThreads());
+}
+
 BENCHMARK(BM_DecodeAtBoxSize)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeBaselineFullSize)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WarmAlbumLoopback)->Unit(benchmark::kMillisecond)->UseManualTime();
@@ -339,6 +377,7 @@ BENCHMARK(BM_Http2BaselineCurl)->Unit(benchmark::kMillisecond)->UseManualTime()-
 BENCHMARK(BM_FloorHttp2)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_RssFortyBigAlbums)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_RssThreeHundredSmallAlbums)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_ThreadsAlbumShownAndAhead)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace gallery::bench

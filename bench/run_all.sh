@@ -69,3 +69,10 @@ for b in json.load(sys.stdin)["benchmarks"]:
         after30, after300 = b["rss_after_30_mb"], b["rss_after_300_mb"]
         print("RSS after 300 small albums: %.0f MB, %+.1f MB beside 30 (aim: within 10 MB)" % (after300, after300 - after30))
 '
+# Threads with an album on screen and the next one fetched ahead, both whole (aim: at most 12).
+"$bin/album_benchmark" --benchmark_filter=Threads --benchmark_format=json 2>/dev/null | python3 -c '
+import json, sys
+b = json.load(sys.stdin)["benchmarks"][0]
+threads, decode = b["threads"], b["decode_threads"]
+print("threads with an album shown and the next fetched ahead: %d (%d of them decoding), %.2fx the aim of 12" % (threads, decode, threads / 12))
+'
