@@ -4,13 +4,15 @@
 //   picture decoded, on a modelled link of 50 ms and 200 ms round trips, over http and https,
 //   beside the floor of the model: one round trip for the page and three for seventeen pictures
 //   on six connections;
-// - the same on an instant loopback beside the same 18 requests made one after another with bare
-//   libcurl;
+// - the same on an instant loopback beside the same 18 requests made with bare libcurl, one after
+//   another on one connection, and at once on at most six connections as the engine has;
 // - over HTTP/2 with nginx when bench/run_all.sh provides it (GALLERY_BENCH_H2_*), beside its
 //   floor of 1 + 1 round trips;
 // - decoding 12-megapixel JPEGs at box size beside decoding them whole;
 // - memory: the peak while stepping through 40 albums of 17 such pictures, and the growth from
-//   30 to 300 small albums (run with --benchmark_filter=Rss, see run_all.sh).
+//   30 to 300 small albums (run with --benchmark_filter=Rss, see run_all.sh);
+// - threads: how many the program holds with an album on screen and the next one fetched ahead
+//   (run with --benchmark_filter=Threads, see run_all.sh).
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -27,6 +29,7 @@
 #include <vector>
 
 #include "app/engine/album_engine.h"
+#include "app/engine/background_work.h"
 #include "app/pictures/picture_decoder.h"
 #include "bench/bare_curl.h"
 #include "bench/bench_site.h"
@@ -73,13 +76,18 @@ class Browser {
     engine_->NextAlbum();
     return Wait();
   }
-  [[nodiscard]] bool Whole() const {
-    const std::optional<Text> shown = engine_->ShownAlbum();
-    const StoredAlbum* album = shown ? engine_->Store().Find(*shown) : nullptr;
-    return album && album->Whole(false) && !album->Wanted(false).empty();
+  [[nodiscard]] bool Whole() const { return HasAllPictures(engine_->ShownAlbum()); }
+  // Waits until the album fetched ahead has all its pictures; false when it did not.
+  bool WaitAhead() {
+    return queue_.RunUntil([&] { return HasAllPictures(engine_->AheadAlbum()); },
+                           std::chrono::seconds(60));
   }
 
  private:
+  [[nodiscard]] bool HasAllPictures(const std::optional<Text>& id) const {
+    const StoredAlbum* album = id ? engine_->Store().Find(*id) : nullptr;
+    return album && album->Whole(false) && !album->Wanted(false).empty();
+  }
   bool Wait() {
     return queue_.RunUntil(
         [&] {
@@ -257,6 +265,32 @@ void BM_AlbumBaselineCurlOneByOne(benchmark::State& state) {
   }
 }
 
+// The same 18 requests on one bare libcurl multi handle with at most six connections to the host,
+// the engine's default: the page, then the 17 pictures at once. Each iteration asks for an album
+// not asked for before, as the warm album does; the first, not timed, opens the connections.
+void BM_AlbumBaselineCurlMultiSix(benchmark::State& state) {
+  const std::string root(LoopbackSite().Site().siteRoot.str());
+  const auto page = [&](int id) { return root + "/gexing/" + std::to_string(id) + ".html"; };
+  const auto pictures = [&](int id) {
+    std::vector<std::string> urls;
+    for (int n = 2; n <= 18; ++n) {
+      urls.push_back(root + "/pics/" + std::to_string(id) + "-" + std::to_string(n) + ".jpg");
+    }
+    return urls;
+  };
+  BareCurlMulti multi(6);
+  int id = 1;
+  multi.GetAll({page(id)}, "");
+  multi.GetAll(pictures(id), "");
+  for (auto _ : state) {
+    ++id;
+    const Clock::time_point start = Clock::now();
+    multi.GetAll({page(id)}, "");
+    benchmark::DoNotOptimize(multi.GetAll(pictures(id), ""));
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+}
+
 // ---- Decoding ----
 
 void BM_DecodeAtBoxSize(benchmark::State& state) {
@@ -297,10 +331,41 @@ void BM_RssThreeHundredSmallAlbums(benchmark::State& state) {
   }
 }
 
+// ---- Threads ----
+
+// The entries of /proc/self/task, less the threads of the loopback server standing in for the
+// site, which the program does not have.
+int ProgramThreads() {
+  int threads = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name != kLoopbackThreadName) ++threads;
+  }
+  return threads;
+}
+
+// The first album on screen, whole, and the one after it fetched ahead (prefetch on), whole too:
+// the threads then, the benchmark thread playing the window thread. Beside them the decoding
+// threads, which the machine's cores decide.
+void BM_ThreadsAlbumShownAndAhead(benchmark::State& state) {
+  const BenchSite site(DemoJpeg(1, 1));
+  for (auto _ : state) {
+    Browser browser(site.Site(), true);
+    if (!browser.Whole() || !browser.WaitAhead()) {
+      state.SkipWithError("the albums did not arrive whole");
+    }
+    state.counters["threads"] = ProgramThreads();
+  }
+  state.counters["decode_threads"] = static_cast<double>(DecodeThreads());
+}
+
 BENCHMARK(BM_DecodeAtBoxSize)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeBaselineFullSize)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WarmAlbumLoopback)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_AlbumBaselineCurlOneByOne)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_AlbumBaselineCurlMultiSix)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_WarmAlbumHttp50ms)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
 BENCHMARK(BM_WarmAlbumHttps50ms)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
 BENCHMARK(BM_FloorSixConnections50ms)->Unit(benchmark::kMillisecond)->UseManualTime();
@@ -312,6 +377,7 @@ BENCHMARK(BM_Http2BaselineCurl)->Unit(benchmark::kMillisecond)->UseManualTime()-
 BENCHMARK(BM_FloorHttp2)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_RssFortyBigAlbums)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_RssThreeHundredSmallAlbums)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_ThreadsAlbumShownAndAhead)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace gallery::bench

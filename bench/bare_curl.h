@@ -50,10 +50,20 @@ inline std::size_t BareCurlGetAll(const std::vector<std::string>& urls,
 }
 
 // One multi handle that keeps its connections between calls: GETs all at once, over HTTP/2 on
-// one connection where the server offers it; returns the bodies' total size.
+// one connection where an https server offers it, over HTTP/1.1 on plain http (as the engine
+// asks, web/curl_transfer.cc); returns the bodies' total size. With maxHostConnections above 0
+// no more connections than that go to one host, and as many stay open between calls.
 class BareCurlMulti {
  public:
-  BareCurlMulti() { curl_multi_setopt(multi_, CURLMOPT_PIPELINING, CURLPIPE_MULTIPLEX); }
+  explicit BareCurlMulti(long maxHostConnections = 0) {
+    curl_multi_setopt(multi_, CURLMOPT_PIPELINING, CURLPIPE_MULTIPLEX);
+    if (maxHostConnections > 0) {
+      curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, maxHostConnections);
+      // libcurl's default cache holds four connections per transfer added: after a call with
+      // only the page it would close some of the idle ones the pictures opened.
+      curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, maxHostConnections);
+    }
+  }
   ~BareCurlMulti() { curl_multi_cleanup(multi_); }
   BareCurlMulti(const BareCurlMulti&) = delete;
   BareCurlMulti& operator=(const BareCurlMulti&) = delete;
@@ -64,8 +74,12 @@ class BareCurlMulti {
     for (std::size_t i = 0; i < urls.size(); ++i) {
       CURL* easy = curl_easy_init();
       SetUpBareGet(easy, urls[i], &bodies[i], caFile);
-      curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
-      curl_easy_setopt(easy, CURLOPT_PIPEWAIT, 1L);
+      // Waiting to multiplex on plain HTTP/1.1 would only hold requests back from the free
+      // connections.
+      const bool secure = urls[i].rfind("https://", 0) == 0;
+      curl_easy_setopt(easy, CURLOPT_HTTP_VERSION,
+                       static_cast<long>(secure ? CURL_HTTP_VERSION_2TLS : CURL_HTTP_VERSION_1_1));
+      curl_easy_setopt(easy, CURLOPT_PIPEWAIT, secure ? 1L : 0L);
       curl_multi_add_handle(multi_, easy);
       easies.push_back(easy);
     }

@@ -17,11 +17,13 @@ python3 bench/ratios.py "$bin/cookie_benchmark" \
   BM_PictureAfterCookieResponses/2000=BM_PictureAfterCookieResponses/100
 # A warm album (connections open, nothing kept) from its page request to its last picture, on a
 # modelled link, against the model's floor: 1 round trip for the page and 3 for 17 pictures on 6
-# connections. Aim: at most 1.15x.
+# connections. Aim: at most 1.15x. On the instant loopback, beside bare libcurl making the same 18
+# requests one after another, and at once on at most six connections to the host, as the engine.
 python3 bench/ratios.py "$bin/album_benchmark" \
   --benchmark_filter='^BM_(Decode|WarmAlbum(Loopback|Http|Https)|AlbumBaseline|FloorSix)' \
   BM_DecodeAtBoxSize=BM_DecodeBaselineFullSize \
   BM_WarmAlbumLoopback=BM_AlbumBaselineCurlOneByOne \
+  BM_WarmAlbumLoopback=BM_AlbumBaselineCurlMultiSix \
   BM_WarmAlbumHttp50ms=BM_FloorSixConnections50ms BM_WarmAlbumHttps50ms=BM_FloorSixConnections50ms \
   BM_WarmAlbumHttp200ms=BM_FloorSixConnections200ms \
   BM_WarmAlbumHttps200ms=BM_FloorSixConnections200ms
@@ -70,4 +72,11 @@ for b in json.load(sys.stdin)["benchmarks"]:
     if "rss_after_300_mb" in b:
         after30, after300 = b["rss_after_30_mb"], b["rss_after_300_mb"]
         print("RSS after 300 small albums: %.0f MB, %+.1f MB beside 30 (aim: within 10 MB)" % (after300, after300 - after30))
+'
+# Threads with an album on screen and the next one fetched ahead, both whole (aim: at most 12).
+"$bin/album_benchmark" --benchmark_filter=Threads --benchmark_format=json 2>/dev/null | python3 -c '
+import json, sys
+b = json.load(sys.stdin)["benchmarks"][0]
+threads, decode = b["threads"], b["decode_threads"]
+print("threads with an album shown and the next fetched ahead: %d (%d of them decoding), %.2fx the aim of 12" % (threads, decode, threads / 12))
 '

@@ -6,6 +6,7 @@
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -218,6 +219,7 @@ void LoopbackServer::CloseIdleConnections() {
 }
 
 void LoopbackServer::AcceptLoop() {
+  pthread_setname_np(pthread_self(), kLoopbackThreadName);
   while (!stopping_ && port_ != 0) {
     pollfd p{listenFd_, POLLIN, 0};
     if (::poll(&p, 1, 20) <= 0) continue;
@@ -231,6 +233,7 @@ void LoopbackServer::AcceptLoop() {
       open_[fd] = false;
     }
     std::thread([this, fd, id] {
+      pthread_setname_np(pthread_self(), kLoopbackThreadName);
       Serve(fd, id);
       // OpenSSL frees this thread's state (its random generators) now rather than at thread exit,
       // which may come after the destructor has let the process end: a kept connection's thread

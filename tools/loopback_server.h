@@ -66,6 +66,10 @@ struct LinkModel {
   std::chrono::milliseconds roundTrip{0};
 };
 
+// The name the server's threads carry (/proc/<pid>/task/<tid>/comm), so that a count of the
+// process's threads can leave out those of a server that stands in for a distant site.
+inline constexpr char kLoopbackThreadName[] = "loopback-server";
+
 class LoopbackServer {
  public:
   using Handler = std::function<Reply(const RecordedRequest&)>;
