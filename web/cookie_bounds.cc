@@ -7,6 +7,7 @@
 #include <mutex>
 #include <unordered_set>
 
+#include "platform/ascii_case.h"
 #include "web/curl_share.h"
 
 namespace gallery {
@@ -110,6 +111,12 @@ std::vector<SetCookieEffect> JarEffects(std::string_view url, std::string_view h
 }  // namespace
 
 void BoundSharedCookies(std::string_view url, std::string_view headerBlocks) {
+  // Most responses set no cookie: they cost no parsing.
+  constexpr std::string_view kSetCookie = "set-cookie:";
+  const auto found = std::search(
+      headerBlocks.begin(), headerBlocks.end(), kSetCookie.begin(), kSetCookie.end(),
+      [](char a, char b) { return platform::AsciiLower(a) == b; });
+  if (found == headerBlocks.end()) return;
   const std::vector<SetCookieEffect> effects = JarEffects(url, headerBlocks);
   if (effects.empty()) return;
   SharedBounds& bounds = TheBounds();
