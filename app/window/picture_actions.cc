@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <QUrl>
 
@@ -40,8 +41,15 @@ QString SuggestedName(const QString& album, int box, const Bytes& bytes) {
 }
 
 QString DefaultSavePath(QWidget* parent, const QString& suggested) {
-  return QFileDialog::getSaveFileName(parent, QString::fromUtf8("另存为"), suggested,
-                                      QString::fromUtf8("图片 (*.jpg *.png *.gif);;所有文件 (*)"));
+  QFileDialog dialog(parent, QString::fromUtf8("另存为"), QFileInfo(suggested).absolutePath(),
+                     QString::fromUtf8("图片 (*.jpg *.png *.gif);;所有文件 (*)"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.selectFile(QFileInfo(suggested).fileName());
+  // The dialog is modal and would hold the window's Ctrl+Q back: it ends the program from here too.
+  auto* quit = new QShortcut(QKeySequence::Quit, &dialog);
+  QObject::connect(quit, &QShortcut::activated, parent, &QWidget::close);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+  return dialog.selectedFiles().constFirst();
 }
 
 }  // namespace
