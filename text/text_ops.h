@@ -38,6 +38,10 @@ namespace gallery {
 [[nodiscard]] int FindText(const Text& text, const Text& sub, std::optional<int> start = {},
                            bool ignoreCase = false);
 
+// Names for a letter-case flag at a call: ReplaceSubtext(t, "a", "b", {}, {}, kCaseSensitive).
+inline constexpr bool kCaseSensitive = true;
+inline constexpr bool kIgnoringCase = false;
+
 // text with the occurrences of sub found from byte start on replaced, at most count of them (all
 // when count is left out or negative). Occurrences never overlap and inserted text is never
 // searched again: ReplaceSubtext("aaaa", "aa", "a", {}, {}, true) is "aa".

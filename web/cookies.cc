@@ -7,13 +7,15 @@ namespace gallery {
 
 Text NormaliseSetCookieNames(const Text& headers) {
   // Replacing a name by itself with letter case ignored rewrites every spelling of it.
-  return ReplaceSubtext(headers, "Set-Cookie", "Set-Cookie", {}, {}, false);
+  return ReplaceSubtext(headers, "Set-Cookie", "Set-Cookie", /*start=*/{}, /*count=*/{},
+                        kIgnoringCase);
 }
 
 Text SetCookieValue(const Text& line) {
   const Text value = FindText(line, ";") != -1
                          ? TextBetween(line, "Set-Cookie:", ";")
-                         : ReplaceSubtext(line, "Set-Cookie:", {}, {}, {}, false);
+                         : ReplaceSubtext(line, "Set-Cookie:", /*replacement=*/{},
+                                          /*start=*/{}, /*count=*/{}, kIgnoringCase);
   return TrimBothEnds(value);
 }
 

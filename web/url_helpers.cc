@@ -6,8 +6,10 @@ namespace gallery {
 
 Text TextBetween(const Text& text, const Text& startMarker, const Text& endMarker,
                  std::optional<int> startPosition, bool ignoreCase) {
-  const Text s = ReplaceSubtext(startMarker, QuoteMarker(), "\"", {}, {}, true);
-  const Text e = ReplaceSubtext(endMarker, QuoteMarker(), "\"", {}, {}, true);
+  const Text s =
+      ReplaceSubtext(startMarker, QuoteMarker(), "\"", /*start=*/{}, /*count=*/{}, kCaseSensitive);
+  const Text e =
+      ReplaceSubtext(endMarker, QuoteMarker(), "\"", /*start=*/{}, /*count=*/{}, kCaseSensitive);
   int p = FindText(text, s, startPosition, ignoreCase);
   if (p == -1) return Text();
   p += TextLength(s);

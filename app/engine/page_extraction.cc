@@ -25,8 +25,6 @@ bool OnPictureServer(const Text& address, const Text& pictureRoot) {
 
 // How the site's markers are matched: every match over the whole page, letter case ignored, "^"
 // and "$" at every line.
-constexpr bool kCaseSensitive = true;
-constexpr bool kIgnoringCase = !kCaseSensitive;
 constexpr bool kMultiline = true;
 constexpr bool kEveryMatch = true;
 
