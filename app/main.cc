@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QThreadPool>
 #include <cstdlib>
 #include <optional>
 
@@ -26,6 +27,9 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("gallery-browser");
   QApplication::setDesktopFileName("gallery-browser");  // ties the window to its desktop entry
   QApplication::setWindowIcon(QIcon(":/gallery-browser.png"));
+  // Qt's shared pool would grow with the cores for what little Qt runs there; the program keeps to
+  // about a dozen threads on any machine.
+  QThreadPool::globalInstance()->setMaxThreadCount(2);
 
   gallery::GalleryWindow window;
   gallery::EngineSettings settings;

@@ -267,20 +267,25 @@ Clock::time_point CurlLoopThread::NextWake(Clock::time_point now) const {
   return next;
 }
 
-// Stopped: whatever was handed in or runs ends as cancelled, so that no owner waits for ever;
-// timers are dropped.
+// Stopped: whatever was handed in or runs ends as cancelled, so that no owner waits for ever,
+// and pending timers run now; what they start ends at once, and timers asked for from here on
+// are dropped.
 void CurlLoopThread::EndEverything() {
   decltype(adding_) adding;
+  decltype(newTimers_) timers;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     adding.swap(adding_);
-    newTimers_.clear();
+    timers.swap(newTimers_);
   }
   for (auto& [id, transfer] : adding) transfer->Finish(CURLE_ABORTED_BY_CALLBACK, true);
   std::vector<std::uint64_t> ids;
   for (const auto& entry : running_) ids.push_back(entry.first);
   for (std::uint64_t id : ids) EndTransfer(id, CURLE_ABORTED_BY_CALLBACK, true);
-  timers_.clear();
+  for (auto& [due, timer] : timers) timers_.emplace(due, std::move(timer));
+  std::multimap<Clock::time_point, Timer> pending;
+  pending.swap(timers_);
+  for (auto& [due, timer] : pending) timer.fn();
 }
 
 void StartCurlLoop() { TheLoop().Start(); }

@@ -16,8 +16,8 @@ inline constexpr long kMaxCachedConnections = 32;
 
 // Starts the loop's thread unless it runs already; transfers start it themselves when needed.
 void StartCurlLoop();
-// Ends every transfer, running or just handed over, as cancelled; runs the timers still pending;
-// stops the loop's thread and waits for it. Later transfers end at once. Called by CurlGlobal
+// Ends every transfer, running or just handed over, as cancelled; runs the timers still pending
+// (what they start ends at once); stops the loop's thread and waits for it. Later transfers end at once. Called by CurlGlobal
 // before libcurl is cleaned up; a program that ends with quick_exit leaves the thread to the end
 // of the process instead.
 void StopCurlLoop();

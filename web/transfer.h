@@ -45,8 +45,9 @@ TransferHandle StartTransfer(TransferRequest request, TransferDone done);
 [[nodiscard]] TransferResult RunTransfer(TransferRequest request);
 
 // Runs fn on the loop's thread after delay; a timer that may fire after its owner is gone must
-// hold what it needs. Returns an id for FireTimerNow. Timers still pending when the loop stops are
-// dropped, and so are timers asked for after it stopped (the id is then 0).
+// hold what it needs. Returns an id for FireTimerNow. Timers still pending when the loop stops
+// run then, so that whatever they would start ends as stopped instead of never; timers asked for
+// after it stopped are dropped (the id is then 0).
 std::uint64_t RunOnLoopAfter(std::chrono::milliseconds delay, std::function<void()> fn);
 // Runs fn on the loop's thread soon (a timer of no delay).
 void RunOnLoop(std::function<void()> fn);

@@ -138,13 +138,13 @@ void AlbumEngine::OnListPage(int page, ListPageResult result) {
   (void)navigation_.ListPageArrived(page, result.ids);
   listIds_ = std::move(result.ids);
   // The start-up album: shown once the first list page is there, also when it came late.
-  if (page == 1 && (!shownId_ || shownId_->empty())) ShowAlbum(result.firstId, true);
+  if (page == 1 && (!shownId_ || shownId_->empty())) ShowAlbum(result.firstId, kStopAtForeign);
   LoadAlbumIndex();
   // A step from the last album waited for this page.
   const int current = controls_.GetCurrentItem();
   if (navigation_.StepWaiting()) {
     if (const std::optional<int> next = navigation_.TakeWaitingStep(current)) {
-      ShowItem(*next, false);
+      ShowItem(*next, kSkipForeign);
       navigation_.CountRun();
     }
   }
@@ -177,17 +177,23 @@ void AlbumEngine::NextAlbum() {
     UpdateButtons();
     return;
   }
-  ShowItem(*next, false);
+  ShowItem(*next, kSkipForeign);
   navigation_.CountRun();
   RequestListPage();
 }
 
+// A step elsewhere ends a wait of "下一页" for the next list page: the page is still taken in, but
+// the window no longer moves on by itself when it comes.
 void AlbumEngine::PreviousAlbum() {
   if (controls_.GetCurrentItem() <= 0) return;
-  ShowItem(controls_.GetCurrentItem() - 1, true);
+  navigation_.DropWaitingStep();
+  ShowItem(controls_.GetCurrentItem() - 1, kStopAtForeign);
 }
 
-void AlbumEngine::ChooseAlbum(int index) { ShowItem(index, false); }
+void AlbumEngine::ChooseAlbum(int index) {
+  navigation_.DropWaitingStep();
+  ShowItem(index, kSkipForeign);
+}
 
 void AlbumEngine::ShowItem(int item, bool stopAtForeign) {
   controls_.SetCurrentItem(item);
@@ -320,7 +326,7 @@ void AlbumEngine::OnAlbumPage(const Text& id, std::uint64_t epoch, AlbumPageResu
     Render();
     OnShownProgress();
   } else if (aheadId_ == id && album->page == StoredAlbum::Page::kReady) {
-    Load(*album, false, JobKind::kAhead);
+    Load(*album, kSkipForeign, JobKind::kAhead);
   }
 }
 
@@ -375,7 +381,7 @@ void AlbumEngine::MaybeFetchAhead() {
   StoredAlbum& album = store_.Obtain(*next);
   if (album.Whole(false)) return;
   aheadId_ = next;
-  Load(album, false, JobKind::kAhead);
+  Load(album, kSkipForeign, JobKind::kAhead);
   store_.Trim({*shownId_, *next});
 }
 

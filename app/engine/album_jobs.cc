@@ -47,11 +47,11 @@ ListPageResult ReadListPage(TransferResult fetched, TryOutcome outcome) {
 }
 
 AlbumPageResult ReadAlbumPage(TransferResult fetched, TryOutcome outcome, const Text& pictureRoot) {
-  return ReadPage<AlbumPageResult>(fetched, std::move(outcome),
-                                   [&pictureRoot](const Text& page, AlbumPageResult& result) {
-                                     result.skipping = AlbumPictures(page, pictureRoot, false);
-                                     result.stopping = AlbumPictures(page, pictureRoot, true);
-                                   });
+  return ReadPage<AlbumPageResult>(
+      fetched, std::move(outcome), [&pictureRoot](const Text& page, AlbumPageResult& result) {
+        result.skipping = AlbumPictures(page, pictureRoot, kSkipForeign);
+        result.stopping = AlbumPictures(page, pictureRoot, kStopAtForeign);
+      });
 }
 
 PictureResult ReadPicture(TransferResult fetched, TryOutcome outcome, int fitWidth, int fitHeight) {

@@ -8,7 +8,7 @@
 namespace gallery {
 
 std::size_t DecodeThreads() {
-  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 6);
+  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 4);
 }
 
 struct BackgroundWork::Door::Lanes {

@@ -23,7 +23,8 @@ namespace gallery {
 using Post = std::function<void(std::function<void()>)>;
 
 // Decoding threads: one per core, at least two so that one large picture never stalls the rest,
-// and at most six, past which they only add memory.
+// and at most four: past that they add memory and threads (the program keeps to a dozen) more
+// than speed for seventeen pictures.
 [[nodiscard]] std::size_t DecodeThreads();
 // Background threads run below the window thread's priority: they must not make the window wait.
 inline constexpr int kBackgroundNiceness = 5;

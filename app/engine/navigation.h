@@ -44,6 +44,8 @@ class Navigation {
   // wait ends either way.
   std::optional<int> TakeWaitingStep(int fromItem);
   [[nodiscard]] bool StepWaiting() const { return stepWaiting_; }
+  // The user went elsewhere: no step waits any more (the page stays due).
+  void DropWaitingStep() { stepWaiting_ = false; }
 
   [[nodiscard]] const std::vector<Text>& Items() const { return items_; }
   [[nodiscard]] int AlbumsViewed() const { return albumsViewed_; }

@@ -21,6 +21,10 @@ struct BoxPicture {
 // further on included, is foreign: it ends the list when stopAtForeign is true and is skipped
 // otherwise. With the root "http://p.example/", "http://p.example/1.jpg" is on the server and
 // "http://q.example/?u=http://p.example/" is foreign.
+// Names for stopAtForeign at a call: AlbumPictures(page, root, kStopAtForeign).
+inline constexpr bool kStopAtForeign = true;
+inline constexpr bool kSkipForeign = false;
+
 [[nodiscard]] std::vector<BoxPicture> AlbumPictures(const Text& page, const Text& pictureRoot,
                                                     bool stopAtForeign);
 

@@ -170,11 +170,11 @@ void GalleryWindow::SaveAndTell(int box) {
   const Bytes bytes = BoxWidget(box)->bytes();
   const std::string picture = PictureKey(BoxWidget(box)->content());
   if (bytes.empty()) {
-    TellSaved(SaveOutcome{SaveOutcome::Kind::kNothingToSave, {}}, picture, true);
+    TellSaved(SaveOutcome{SaveOutcome::Kind::kNothingToSave, {}}, picture, kToDesktop);
     return;
   }
   const int ahead = work_->SaveInBackground(
-      bytes, [this, picture](SaveOutcome outcome) { TellSaved(outcome, picture, true); });
+      bytes, [this, picture](SaveOutcome outcome) { TellSaved(outcome, picture, kToDesktop); });
   // A save that waits behind others (a slow or hung folder) says so at once.
   if (ahead > 0) {
     ShowLabelMessage(QString::fromUtf8("正在等待前面 %1 张图片存完…").arg(ahead), QString());

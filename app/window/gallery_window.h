@@ -80,6 +80,9 @@ class GalleryWindow : public QWidget, public Controls {
   void BuildButtons();
   void ApplyLayout();
   void SaveAndTell(int box);
+  // toDesktop: kToDesktop for a click's save, kElsewhere for "另存为…".
+  static constexpr bool kToDesktop = true;
+  static constexpr bool kElsewhere = false;
   void TellSaved(const SaveOutcome& outcome, const std::string& picture, bool toDesktop);
   void ShowLabelMessage(const QString& message, const QString& detail,
                         const QString& folder = QString());

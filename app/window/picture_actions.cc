@@ -159,7 +159,7 @@ void GalleryWindow::SaveAs(int box) {
   lastSaveAsFolder_ = QFileInfo(path).absolutePath();
   const std::string file = QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString();
   const bool mayReplace = QFileInfo::exists(path);
-  auto done = [this, picture](SaveOutcome outcome) { TellSaved(outcome, picture, false); };
+  auto done = [this, picture](SaveOutcome outcome) { TellSaved(outcome, picture, kElsewhere); };
   (void)work_->SaveAsInBackground(bytes, file, mayReplace, std::move(done));
 }
 

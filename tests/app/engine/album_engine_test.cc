@@ -136,6 +136,23 @@ TEST_F(StepFromTheLastAlbumTest, ShortListEndsWithTheLastAlbumSaidSo) {
   EXPECT_EQ(engine_->AlbumsViewed(), 0);
 }
 
+// A step back while "下一页" waits for the next list page ends the wait: when the page comes, its
+// albums join the drop-down, but the window stays where the user went.
+TEST_F(StepFromTheLastAlbumTest, StepBackEndsTheWaitForTheNextListPage) {
+  site_.FailNext(ListPath(2), {Reply{"", 300}});  // the first answer takes a while, then fails
+  site_.Put(ListPath(2), TestSite::ListPage(Ids(200, 25)));
+  site_.Put(kFirstList, TestSite::ListPage(Ids(100, 3)));
+  for (const std::string& id : Ids(100, 3)) site_.PutAlbum(id, 18);
+  Start(Settings());
+  ASSERT_TRUE(RunUntil([&] { return ShowsAlbum("100"); }));
+  engine_->ChooseAlbum(2);
+  engine_->NextAlbum();
+  engine_->PreviousAlbum();
+  ASSERT_TRUE(RunUntil([&] { return controls_.ComboItems().size() == 28u && ShowsAlbum("101"); }));
+  EXPECT_EQ(controls_.GetComboText(), Text("101"));
+  EXPECT_EQ(engine_->AlbumsViewed(), 0);
+}
+
 // A step while the first list page is on its way does nothing: it counts no run and leaves the
 // status line as it is.
 TEST_F(AlbumEngineTest, StepBeforeTheFirstListPageDoesNothing) {

@@ -68,7 +68,7 @@ TEST(BackgroundWorkTest, HungSaveHoldsUpNoDecodeAndLaterPressesSayTheyWait) {
 
 TEST(BackgroundWorkTest, DecodeThreadsFollowTheMachineWithinBounds) {
   EXPECT_GE(DecodeThreads(), 2u);
-  EXPECT_LE(DecodeThreads(), 6u);
+  EXPECT_LE(DecodeThreads(), 4u);
 }
 
 }  // namespace

@@ -82,12 +82,14 @@ class GalleryWindowTest : public ::testing::Test {
   // engine's workers hand their results to the window until the engine is gone.
   GalleryWindow& NewWindow() {
     engine_.reset();
+    work_.reset();
     window_.emplace();
     return *window_;
   }
 
   void TearDown() override {
-    engine_.reset();
+    engine_.reset();  // the engine and the work that posts to the window go before it
+    work_.reset();
     window_.reset();
   }
 

@@ -153,7 +153,8 @@ class PictureActionsTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    engine_.reset();  // the engine goes before its window
+    engine_.reset();  // the engine and the work that posts to the window go before it
+    work_.reset();
     window_.reset();
   }
 
@@ -269,8 +270,10 @@ TEST_F(PictureActionsTest, KeysMoveBetweenBoxesSaveAndShowTheFocus) {
   ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(home.path() + "/Desktop"); }));
   ASSERT_TRUE(WaitUntil([&] {
     int files = 0;
+    // Files under their final names: a save in progress is a hidden ".…part" file.
     for (const auto& e : std::filesystem::directory_iterator(home.path() + "/Desktop")) {
-      files += testing::ReadFile(e.path().string()) == jpeg_;
+      files += e.path().filename().string().front() != '.' &&
+               testing::ReadFile(e.path().string()) == jpeg_;
     }
     return files == 1;
   }));
