@@ -269,10 +269,13 @@ TEST_F(AlbumEngineTest, NextAlbumIsFetchedAheadOnceTheShownOneIsWhole) {
     const StoredAlbum* ahead = engine_->Store().Find(Text("101"));
     return ahead && ahead->Whole(false);
   }));
-  const int requests = site_.RequestCount();
   engine_->NextAlbum();
   EXPECT_TRUE(ShowsAlbum("101"));
-  EXPECT_EQ(site_.RequestCount(), requests);
+  // Shown from what was fetched ahead: its page and pictures were asked for once. (The album after
+  // it is fetched ahead at once, so the site may hear of that one meanwhile.)
+  EXPECT_EQ(site_.Count("/gexing/101.html"), 1);
+  for (int n = 1; n <= 18; ++n)
+    EXPECT_EQ(site_.Count("/pics/101-" + std::to_string(n) + ".jpg"), 1);
 
   // Album 102 is fetched ahead, slowly; choosing album 104 drops it.
   site_.SetPictureDelay(300);
