@@ -274,8 +274,9 @@ TEST_F(AlbumEngineTest, NextAlbumIsFetchedAheadOnceTheShownOneIsWhole) {
   // Shown from what was fetched ahead: its page and pictures were asked for once. (The album after
   // it is fetched ahead at once, so the site may hear of that one meanwhile.)
   EXPECT_EQ(site_.Count("/gexing/101.html"), 1);
-  for (int n = 1; n <= 18; ++n)
-    EXPECT_EQ(site_.Count("/pics/101-" + std::to_string(n) + ".jpg"), 1);
+  for (int box = kFirstBox; box <= kLastBox; ++box) {
+    EXPECT_EQ(site_.Count("/pics/101-" + std::to_string(box) + ".jpg"), 1);
+  }
 
   // Album 102 is fetched ahead, slowly; choosing album 104 drops it.
   site_.SetPictureDelay(300);
