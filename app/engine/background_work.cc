@@ -1,11 +1,21 @@
 #include "app/engine/background_work.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <thread>
 
 #include "app/engine/album_jobs.h"
 
 namespace gallery {
+
+namespace {
+
+bool DesktopExists() {
+  std::error_code error;
+  return std::filesystem::is_directory(DesktopFolder(), error);
+}
+
+}  // namespace
 
 std::size_t DecodeThreads() {
   return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 4);
@@ -48,13 +58,14 @@ void BackgroundWork::Door::ToWindow(std::function<void()> fn) const {
 
 int BackgroundWork::Save(std::function<SaveOutcome()> save, std::function<void(SaveOutcome)> done) {
   const int ahead = (*savesPending_)++;
-  const bool queued =
-      lanes_->saving.Submit([save = std::move(save), done = std::move(done),
-                             pending = savesPending_, post = lanes_->post]() mutable {
-        SaveOutcome outcome = save();
-        --*pending;
-        post([done = std::move(done), outcome = std::move(outcome)] { done(outcome); });
-      });
+  const bool queued = lanes_->saving.Submit([save = std::move(save), done = std::move(done),
+                                             pending = savesPending_, seen = desktopSeen_,
+                                             post = lanes_->post]() mutable {
+    SaveOutcome outcome = save();
+    seen->store(DesktopExists());
+    --*pending;
+    post([done = std::move(done), outcome = std::move(outcome)] { done(outcome); });
+  });
   if (!queued) --*savesPending_;
   return ahead;
 }
@@ -63,10 +74,11 @@ int BackgroundWork::SaveInBackground(Bytes bytes, std::function<void(SaveOutcome
   return Save([save = save_, bytes = std::move(bytes)] { return save(bytes); }, std::move(done));
 }
 
-int BackgroundWork::SaveAsInBackground(Bytes bytes, std::string path, bool mayReplace,
+int BackgroundWork::SaveAsInBackground(Bytes bytes, std::string path,
+                                       std::chrono::system_clock::time_point answeredAt,
                                        std::function<void(SaveOutcome)> done) {
   return Save([bytes = std::move(bytes), path = std::move(path),
-               mayReplace] { return SavePictureAs(bytes, path, mayReplace); },
+               answeredAt] { return SavePictureAs(bytes, path, FileExistedBy(path, answeredAt)); },
               std::move(done));
 }
 
@@ -81,7 +93,10 @@ void BackgroundWork::DecodeInBackground(
 }
 
 void BackgroundWork::SweepDesktop() {
-  (void)lanes_->saving.Submit([] { (void)SweepStalePartFiles(DesktopFolder()); });
+  (void)lanes_->saving.Submit([seen = desktopSeen_] {
+    (void)SweepStalePartFiles(DesktopFolder());
+    seen->store(DesktopExists());
+  });
 }
 
 }  // namespace gallery

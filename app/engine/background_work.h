@@ -7,6 +7,7 @@
 // Nothing here waits for a download: transfers run on the transfer loop (web/transfer.h).
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -60,10 +61,16 @@ class BackgroundWork {
   // window thread. Returns how many saves are ahead of this one (0: it starts now), so that the
   // window can say that it waits.
   int SaveInBackground(Bytes bytes, std::function<void(SaveOutcome)> done);
-  // SavePictureAs on the saving lane; the outcome goes to done on the window thread.
-  // SaveAsInBackground(bytes, "/home/ann/a-01.png", false, done).
-  int SaveAsInBackground(Bytes bytes, std::string path, bool mayReplace,
+  // SavePictureAs on the saving lane, replacing a file only when it stood there by answeredAt (the
+  // moment a save-as dialog, which asks before replacing, answered); the outcome goes to done on
+  // the window thread. The window thread itself never looks at the folder.
+  // SaveAsInBackground(bytes, "/home/ann/a-01.png", std::chrono::system_clock::now(), done).
+  int SaveAsInBackground(Bytes bytes, std::string path,
+                         std::chrono::system_clock::time_point answeredAt,
                          std::function<void(SaveOutcome)> done);
+  // Whether the desktop folder was there when the saving lane last looked (at start and after
+  // each save), so that the window need not look itself.
+  [[nodiscard]] bool DesktopSeen() const { return desktopSeen_->load(); }
   // Decodes bytes to fit fitWidth × fitHeight (0 for both: full size) and hands the picture to
   // done on the window thread; an empty picture when the bytes are none the program can show.
   // DecodeInBackground(bytes, 1876, 1292, show) for a closer look.
@@ -77,6 +84,7 @@ class BackgroundWork {
 
   SaveFn save_;
   std::shared_ptr<std::atomic<int>> savesPending_ = std::make_shared<std::atomic<int>>(0);
+  std::shared_ptr<std::atomic<bool>> desktopSeen_ = std::make_shared<std::atomic<bool>>(false);
   std::shared_ptr<Door::Lanes> lanes_;
 };
 

@@ -1,5 +1,7 @@
 #include "app/engine/saving.h"
 
+#include <sys/stat.h>
+
 #include <charconv>
 #include <chrono>
 
@@ -101,6 +103,16 @@ SaveOutcome SavePictureAs(const Bytes& content, const std::string& path, bool ma
   return file.Replace(name) == platform::PartResult::kDone
              ? SaveOutcome{SaveOutcome::Kind::kSaved, path}
              : SaveOutcome{SaveOutcome::Kind::kWriteFailed, path};
+}
+
+bool FileExistedBy(const std::string& path, std::chrono::system_clock::time_point when) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return false;
+  const auto changed = std::chrono::system_clock::time_point(
+      std::chrono::duration_cast<std::chrono::system_clock::duration>(
+          std::chrono::seconds(status.st_ctim.tv_sec) +
+          std::chrono::nanoseconds(status.st_ctim.tv_nsec)));
+  return changed <= when;
 }
 
 int SweepStalePartFiles(const std::string& folder) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -54,6 +55,14 @@ struct SaveOutcome {
 // SavePictureAs(Bytes(png), "/home/ann/Pictures/1004-03.png", false) is {kSaved, that path}.
 [[nodiscard]] SaveOutcome SavePictureAs(const Bytes& content, const std::string& path,
                                         bool mayReplace);
+
+// Whether a file stood at path by `when`: it exists and its status last changed no later (a file
+// made or replaced after `when` did not). For a save-as dialog's answer: a file that was there when
+// the dialog asked about replacing it may be replaced; one that came later may not (to within the
+// file system's clock, a few milliseconds).
+// FileExistedBy("/home/ann/a.png", answeredAt) is false when a.png was written after answeredAt.
+[[nodiscard]] bool FileExistedBy(const std::string& path,
+                                 std::chrono::system_clock::time_point when);
 
 // Removes from folder the temporary files of saves cut short (".<number><extension>.part" as
 // SavePictureBytes names them) that are more than a day old; other files stay, and so do those

@@ -14,6 +14,7 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QUrl>
+#include <chrono>
 
 #include "app/engine/album_commands.h"
 #include "app/engine/background_work.h"
@@ -139,17 +140,19 @@ void GalleryWindow::ShowPictureMenu(int box, QPoint globalPos) {
 QString GalleryWindow::SuggestedSavePath(int box) const {
   QString folder = lastSaveAsFolder_;
   if (folder.isEmpty()) {
-    folder = QFile::decodeName(QByteArray::fromStdString(DesktopFolder()));
-    if (!QFileInfo(folder).isDir()) folder = QDir::homePath();
+    // Whether the desktop is there comes from the saving lane: this thread never waits on a
+    // folder that may hang.
+    folder = work_->DesktopSeen() ? QFile::decodeName(QByteArray::fromStdString(DesktopFolder()))
+                                  : QDir::homePath();
   }
   const QString album =
       commands_ && commands_->ShownAlbum() ? FromGbk(*commands_->ShownAlbum()) : QString();
   return QDir(folder).filePath(SuggestedName(album, box, BoxWidget(box)->bytes()));
 }
 
-// The bytes and name are taken when the entry is chosen; the file is written on a worker. A file
-// that exists by the time the dialog answers was confirmed by its question about replacing it;
-// one that appears only after that is never replaced.
+// The bytes and name are taken when the entry is chosen; the file is written on the saving lane.
+// A file that exists by the time the dialog answers was confirmed by its question about replacing
+// it; one that appears only after that is never replaced.
 void GalleryWindow::SaveAs(int box) {
   const Bytes bytes = BoxWidget(box)->bytes();
   if (bytes.empty()) return;
@@ -158,9 +161,11 @@ void GalleryWindow::SaveAs(int box) {
   if (path.isEmpty()) return;
   lastSaveAsFolder_ = QFileInfo(path).absolutePath();
   const std::string file = QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString();
-  const bool mayReplace = QFileInfo::exists(path);
+  // The dialog asked before replacing a file that was there when it answered; whether one is, the
+  // saving lane finds out, off this thread.
+  const auto answeredAt = std::chrono::system_clock::now();
   auto done = [this, picture](SaveOutcome outcome) { TellSaved(outcome, picture, kElsewhere); };
-  (void)work_->SaveAsInBackground(bytes, file, mayReplace, std::move(done));
+  (void)work_->SaveAsInBackground(bytes, file, answeredAt, std::move(done));
 }
 
 // The picture as decoded at full size, off this thread.

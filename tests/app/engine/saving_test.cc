@@ -358,6 +358,19 @@ TEST(SavePictureAsTest, WritesWhereToldAndReplacesOnlyWhenAllowed) {
   EXPECT_EQ(SavePictureAs(Bytes(), "/tmp/x.png", true).kind, SaveOutcome::Kind::kNothingToSave);
 }
 
+// A save-as replaces only what stood there when the dialog answered: a file that came later is
+// no file the user agreed to replace.
+TEST(SavePictureAsTest, FileExistedByTellsEarlierFilesFromLaterOnes) {
+  const testing::ScopedTempDir folder;
+  const std::string file = folder.path() + "/a.png";
+  const auto now = std::chrono::system_clock::now();
+  EXPECT_FALSE(FileExistedBy(file, now));  // missing
+  ASSERT_EQ(SavePictureAs(Bytes(std::string("a")), file, false).kind, SaveOutcome::Kind::kSaved);
+  EXPECT_TRUE(FileExistedBy(file, std::chrono::system_clock::now()));
+  // Made after a dialog that answered a minute ago.
+  EXPECT_FALSE(FileExistedBy(file, now - std::chrono::minutes(1)));
+}
+
 TEST(SavingFolderTest, SweepRemovesOnlyStaleTemporaryFilesOfSaves) {
   ScopedTempDir desktop;
   const auto put = [&desktop](const std::string& name, int hoursOld) {
