@@ -13,7 +13,9 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -53,23 +55,26 @@ class GalleryWindowTest : public ::testing::Test {
   static void SetUpTestSuite() { testing::EnsureOffscreenApplication(); }
 
   // The window with an engine attached, browsing the test's site.
-  void Attach(GalleryWindow& window, bool prefetch = false) {
+  void Attach(GalleryWindow& window, bool prefetch = false,
+              BackgroundWork::SaveFn save = SavePictureBytes) {
     EngineSettings settings;
     settings.site = site_.Site();
     settings.prefetch = prefetch;
     settings.retry.delays = {};
     work_ = std::make_unique<BackgroundWork>(
-        [&window](std::function<void()> fn) { window.Post(std::move(fn)); });
+        [&window](std::function<void()> fn) { window.Post(std::move(fn)); }, DecodeThreads(),
+        std::move(save));
     engine_ = std::make_unique<AlbumEngine>(window, settings, *work_);
     window.Attach(*engine_, *work_);
   }
 
   // A site of albums a, b and c with four sources each, shown from start-up, the window active
   // as keyboard shortcuts need.
-  void StartWithAlbums(GalleryWindow& window, bool prefetch = false) {
+  void StartWithAlbums(GalleryWindow& window, bool prefetch = false,
+                       BackgroundWork::SaveFn save = SavePictureBytes) {
     site_.Put("/gexingqqziyuan/touxiang/", testing::TestSite::ListPage({"a", "b", "c"}));
     for (const char* id : {"a", "b", "c"}) site_.PutAlbum(id, 4);
-    Attach(window, prefetch);
+    Attach(window, prefetch, std::move(save));
     engine_->HandleWindowCreated();
     window.show();
     window.activateWindow();
@@ -283,6 +288,37 @@ TEST_F(GalleryWindowTest, InputActsAtOnceWhilePicturesAreOnTheirWay) {
     }
     return true;
   }));
+}
+
+// A desktop folder that hangs (a share whose server stopped) holds up no album: a press made
+// while an earlier save still waits says so at once, and the album steps on meanwhile.
+TEST_F(GalleryWindowTest, PressesWhileASaveHangsSayTheyWaitAndAlbumsGoOn) {
+  struct Held {
+    std::mutex mutex;
+    std::condition_variable released;
+    bool go = false;
+  };
+  auto held = std::make_shared<Held>();
+  GalleryWindow& window = NewWindow();
+  StartWithAlbums(window, false, [held](const Bytes&) {
+    std::unique_lock<std::mutex> lock(held->mutex);
+    held->released.wait(lock, [&] { return held->go; });
+    return SaveOutcome{SaveOutcome::Kind::kSaved, "/nowhere/1.jpg"};
+  });
+  auto* label = window.findChild<QLabel*>("标签1");
+  QTest::mouseClick(window.findChild<PictureBox*>("图片框3"), Qt::LeftButton);
+  QTest::mouseClick(window.findChild<PictureBox*>("图片框4"), Qt::LeftButton);
+  EXPECT_TRUE(label->accessibleName().startsWith(QString::fromUtf8("正在等待前面 1 张图片存完")))
+      << label->accessibleName().toStdString();
+  QTest::mouseClick(window.findChild<QPushButton*>("按钮2"), Qt::LeftButton);
+  EXPECT_TRUE(WaitUntil([&] { return window.GetPicture(4) == Bytes(std::string("picture b-4")); }));
+  {
+    std::lock_guard<std::mutex> lock(held->mutex);
+    held->go = true;
+  }
+  held->released.notify_all();
+  EXPECT_TRUE(WaitUntil(
+      [&] { return label->accessibleName().startsWith(QString::fromUtf8("已存到桌面")); }));
 }
 
 TEST_F(GalleryWindowTest, ArrowKeysStepLikeTheButtonsWhileTheyAreEnabled) {
