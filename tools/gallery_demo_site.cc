@@ -47,7 +47,11 @@ struct Options {
   int picturePort = PortOf(GALLERY_PICTURE_ROOT);
   bool log = false;
   bool slowPictures = false;
+  bool help = false;
 };
+
+constexpr char kUsage[] =
+    "usage: gallery-demo-site [--site-port N] [--picture-port M] [--log] [--slow-pictures]\n";
 
 bool ParsePort(const char* text, int& port) {
   const std::string_view s(text);
@@ -59,7 +63,9 @@ bool ParsePort(const char* text, int& port) {
 bool ParseOptions(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--log") {
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+    } else if (arg == "--log") {
       options.log = true;
     } else if (arg == "--slow-pictures") {
       options.slowPictures = true;
@@ -70,9 +76,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         return false;
       }
     } else {
-      std::fprintf(stderr,
-                   "usage: gallery-demo-site [--site-port N] [--picture-port M] [--log] "
-                   "[--slow-pictures]\n");
+      std::fputs(kUsage, stderr);
       return false;
     }
   }
@@ -149,6 +153,10 @@ int main(int argc, char** argv) {
   using namespace gallery;
   Options options;
   if (!ParseOptions(argc, argv, options)) return 2;
+  if (options.help) {  // asked for: on stdout, and no failure
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   const auto logged = [options](const char* server, LoopbackServer::Handler handler) {
     return [options, server, handler](const RecordedRequest& r) {
       Reply reply = handler(r);

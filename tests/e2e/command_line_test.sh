@@ -35,6 +35,13 @@ expect() {
 run --help || fail "--help: exit status $?"
 grep -q -- '--site-root <URL>' "$work/out" && grep -q -- '--picture-root <URL>' "$work/out" ||
   fail "--help lacks the options: $(cat "$work/out")"
+# The demo site's help too, and a wrong option is refused with its usage.
+"$build/tools/gallery-demo-site" --help >"$work/out" 2>"$work/err" || fail "demo --help: status $?"
+grep -q -- '--site-port N' "$work/out" || fail "demo --help: $(cat "$work/out")"
+status=0
+"$build/tools/gallery-demo-site" --nonsense >"$work/out" 2>"$work/err" || status=$?
+[ "$status" -eq 2 ] && grep -q '^usage:' "$work/err" || fail "demo --nonsense: status $status"
+passed=$((passed + 2))
 run --version || fail "--version: exit status $?"
 [[ "$(cat "$work/out")" =~ ^gallery-browser\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "--version: $(cat "$work/out")"
 passed=$((passed + 2))
