@@ -6,29 +6,29 @@
 
 namespace gallery {
 
-int NeighbourBox(int box, int key) {
-  int to = box;
+BoxNumber NeighbourBox(BoxNumber box, int key) {
+  int to = box.number();
   switch (key) {
     case Qt::Key_Left:
-      to = box - 1;
+      to = box.number() - 1;
       break;
     case Qt::Key_Right:
-      to = box + 1;
+      to = box.number() + 1;
       break;
     case Qt::Key_Up:
-      to = box - kGridColumns;
+      to = box.number() - kGridColumns;
       break;
     case Qt::Key_Down:
-      to = box + kGridColumns;
+      to = box.number() + kGridColumns;
       break;
     case Qt::Key_Home:
-      return kFirstBox;
+      return kAllBoxes.front();
     case Qt::Key_End:
-      return kLastBox;
+      return kAllBoxes.back();
     default:
       break;
   }
-  return to < kFirstBox || to > kLastBox ? box : to;
+  return BoxNumber::From(to).value_or(box);
 }
 
 }  // namespace gallery

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/engine/box_number.h"
+
 namespace gallery {
 
 // The picture boxes as the window lays them out: rows of five, box 2 at the top left, box 18 the
@@ -11,6 +13,6 @@ inline constexpr int kGridColumns = 5;
 // the box above and below, Home and End to the first and last box. Where there is no such box the
 // focus stays: the box itself. Any other key: the box itself.
 // NeighbourBox(2, Qt::Key_Down) is 7; NeighbourBox(16, Qt::Key_Down) is 16.
-[[nodiscard]] int NeighbourBox(int box, int key);
+[[nodiscard]] BoxNumber NeighbourBox(BoxNumber box, int key);
 
 }  // namespace gallery

@@ -42,8 +42,7 @@ CloserLook::CloserLook(QWidget* window, ContentOf contentOf, Decode decode)
   window->installEventFilter(this);
 }
 
-bool CloserLook::Open(int box) {
-  if (box < kFirstBox || box > kLastBox) return false;
+bool CloserLook::Open(BoxNumber box) {
   const BoxContent content = contentOf_(box);
   if (content.state != BoxState::kPicture || !content.bytes) return false;
   setGeometry(parentWidget()->rect());
@@ -62,7 +61,7 @@ void CloserLook::Close() {
   emit Closed(box_);
 }
 
-void CloserLook::Show(int box, const BoxContent& content) {
+void CloserLook::Show(BoxNumber box, const BoxContent& content) {
   box_ = box;
   full_ = false;
   undecodable_ = false;
@@ -91,10 +90,11 @@ void CloserLook::Decoded(std::uint64_t request, std::shared_ptr<const DecodedPic
 
 // The previous (-1) or next (+1) box with a picture; nothing past the first or the last.
 void CloserLook::Step(int direction) {
-  for (int box = box_ + direction; box >= kFirstBox && box <= kLastBox; box += direction) {
-    const BoxContent content = contentOf_(box);
+  for (std::optional<BoxNumber> box = BoxNumber::From(box_.number() + direction); box;
+       box = BoxNumber::From(box->number() + direction)) {
+    const BoxContent content = contentOf_(*box);
     if (content.state == BoxState::kPicture && content.bytes) {
-      Show(box, content);
+      Show(*box, content);
       return;
     }
   }

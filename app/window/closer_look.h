@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/engine/controls.h"
 
@@ -26,7 +27,7 @@ class CloserLook : public QWidget {
 
  public:
   // What box `box` holds now.
-  using ContentOf = std::function<BoxContent(int box)>;
+  using ContentOf = std::function<BoxContent(BoxNumber box)>;
   // Decodes bytes to fit width × height device pixels somewhere else and calls done on the
   // window thread, possibly before it returns.
   using Decode =
@@ -37,19 +38,21 @@ class CloserLook : public QWidget {
   CloserLook(QWidget* window, ContentOf contentOf, Decode decode);
 
   // Shows box's picture and takes the focus; false (and nothing shown) when the box has no
-  // picture. Open(4) shows "图片 3/17".
-  bool Open(int box);
+  // picture. Open(box 4) shows "图片 3/17".
+  bool Open(BoxNumber box);
   // Hides the look; Closed(box) tells which box it showed last.
   void Close();
-  // The box shown, or 0 when closed.
-  [[nodiscard]] int box() const { return isVisible() ? box_ : 0; }
+  // The box shown, or nullopt when closed.
+  [[nodiscard]] std::optional<BoxNumber> box() const {
+    return isVisible() ? std::optional<BoxNumber>(box_) : std::nullopt;
+  }
   // Whether the picture shown is the one decoded for the window (not the box's small one).
   [[nodiscard]] bool ShowsFullPicture() const { return full_; }
   // The picture being shown (null when it cannot be shown).
   [[nodiscard]] const QImage& image() const { return image_; }
 
  signals:
-  void Closed(int box);
+  void Closed(BoxNumber box);
 
  protected:
   bool event(QEvent* event) override;
@@ -60,13 +63,13 @@ class CloserLook : public QWidget {
   bool focusNextPrevChild(bool next) override;
 
  private:
-  void Show(int box, const BoxContent& content);
+  void Show(BoxNumber box, const BoxContent& content);
   void Step(int direction);
   void Decoded(std::uint64_t request, std::shared_ptr<const DecodedPicture> picture);
 
   ContentOf contentOf_;
   Decode decode_;
-  int box_ = 0;
+  BoxNumber box_ = kAllBoxes.front();
   std::uint64_t request_ = 0;  // the decode whose result is wanted
   QImage image_;
   bool full_ = false;

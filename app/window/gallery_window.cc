@@ -106,8 +106,8 @@ void GalleryWindow::resizeEvent(QResizeEvent* event) {
 
 void GalleryWindow::BuildControls() {
   for (BoxNumber box : kAllBoxes) {
-    auto* picture = new PictureBox(box.number(), this);
-    connect(picture, &PictureBox::Pressed, this, [this](int number) { SaveAndTell(number); });
+    auto* picture = new PictureBox(box, this);
+    connect(picture, &PictureBox::Pressed, this, [this](BoxNumber box) { SaveAndTell(box); });
     boxes_[box] = picture;
   }
   combo_ = new QComboBox(this);
@@ -166,7 +166,7 @@ void GalleryWindow::Post(std::function<void()> fn) {
 }
 
 // The bytes the box shows at the moment of the press are saved, whatever arrives meanwhile.
-void GalleryWindow::SaveAndTell(int box) {
+void GalleryWindow::SaveAndTell(BoxNumber box) {
   const Bytes bytes = BoxWidget(box)->bytes();
   const std::string picture = PictureKey(BoxWidget(box)->content());
   if (bytes.empty()) {
@@ -272,11 +272,6 @@ void GalleryWindow::SetPicture(int number, const BoxContent& content) {
 Bytes GalleryWindow::GetPicture(int number) {
   const std::optional<BoxNumber> box = BoxNumber::From(number);
   return box ? boxes_[*box]->bytes() : Bytes();
-}
-
-// The numbers the boxes send with their signals are their own, so always a box's.
-PictureBox* GalleryWindow::BoxWidget(int number) const {
-  return boxes_[BoxNumber::From(number).value_or(BoxNumber::AtSlot(0))];
 }
 
 // The title carries the status too: a task bar shows how far the album has loaded, and it names

@@ -79,7 +79,7 @@ class GalleryWindow : public QWidget, public Controls {
   void BuildControls();
   void BuildButtons();
   void ApplyLayout();
-  void SaveAndTell(int box);
+  void SaveAndTell(BoxNumber box);
   // toDesktop: kToDesktop for a click's save, kElsewhere for "另存为…".
   static constexpr bool kToDesktop = true;
   static constexpr bool kElsewhere = false;
@@ -89,19 +89,19 @@ class GalleryWindow : public QWidget, public Controls {
 
   // The picture boxes' menu, closer look and keys (app/picture_actions.cc).
   void SetUpPictureActions();
-  void OpenLook(int box);
-  void LookClosed(int box);
-  void ShowPictureMenu(int box, QPoint globalPos);
-  void SaveAs(int box);
-  void CopyPicture(int box);
-  void CopyAddress(int box);
+  void OpenLook(BoxNumber box);
+  void LookClosed(BoxNumber box);
+  void ShowPictureMenu(BoxNumber box, QPoint globalPos);
+  void SaveAs(BoxNumber box);
+  void CopyPicture(BoxNumber box);
+  void CopyAddress(BoxNumber box);
   void OpenFolder(const QString& folder);
-  void StepFocus(int box, int key);
-  void MakeTabStop(int box);
+  void StepFocus(BoxNumber box, int key);
+  void MakeTabStop(BoxNumber box);
   void Decode(std::shared_ptr<const Bytes> bytes, int width, int height,
               std::function<void(std::shared_ptr<const DecodedPicture>)> done);
-  [[nodiscard]] QString SuggestedSavePath(int box) const;
-  [[nodiscard]] PictureBox* BoxWidget(int number) const;
+  [[nodiscard]] QString SuggestedSavePath(BoxNumber box) const;
+  [[nodiscard]] PictureBox* BoxWidget(BoxNumber box) const { return boxes_[box]; }
   [[nodiscard]] static std::string PictureKey(const BoxContent& content);
 
   AlbumCommands* commands_ = nullptr;

@@ -33,11 +33,11 @@ namespace {
 
 // The name "另存为…" suggests: album, box as the window numbers it (1 … 17), and the extension
 // the bytes call for, e.g. "1004-03.png". Characters a file name cannot hold become "_".
-QString SuggestedName(const QString& album, int box, const Bytes& bytes) {
+QString SuggestedName(const QString& album, BoxNumber box, const Bytes& bytes) {
   QString name = album.isEmpty() ? QStringLiteral("picture") : album;
   name.replace(QLatin1Char('/'), QLatin1Char('_'));
   if (name.startsWith(QLatin1Char('.'))) name.prepend(QLatin1Char('_'));
-  return name + QStringLiteral("-%1").arg(box - kFirstBox + 1, 2, 10, QLatin1Char('0')) +
+  return name + QStringLiteral("-%1").arg(box.position(), 2, 10, QLatin1Char('0')) +
          QString::fromLatin1(PictureExtension(bytes));
 }
 
@@ -61,18 +61,18 @@ void GalleryWindow::SetUpPictureActions() {
   };
   askSavePath_ = [this](const QString& suggested) { return DefaultSavePath(this, suggested); };
   look_ = new CloserLook(
-      this, [this](int box) { return BoxWidget(box)->content(); },
+      this, [this](BoxNumber box) { return BoxWidget(box)->content(); },
       [this](auto bytes, int width, int height, auto done) {
         Decode(std::move(bytes), width, height, std::move(done));
       });
-  connect(look_, &CloserLook::Closed, this, [this](int box) { LookClosed(box); });
+  connect(look_, &CloserLook::Closed, this, [this](BoxNumber box) { LookClosed(box); });
   for (PictureBox* picture : boxes_) {
-    connect(picture, &PictureBox::LookRequested, this, [this](int n) { OpenLook(n); });
+    connect(picture, &PictureBox::LookRequested, this, [this](BoxNumber n) { OpenLook(n); });
     connect(picture, &PictureBox::MenuRequested, this,
-            [this](int n, QPoint at) { ShowPictureMenu(n, at); });
+            [this](BoxNumber n, QPoint at) { ShowPictureMenu(n, at); });
     connect(picture, &PictureBox::FocusStepRequested, this,
-            [this](int n, int key) { StepFocus(n, key); });
-    connect(picture, &PictureBox::FocusEntered, this, [this](int n) { MakeTabStop(n); });
+            [this](BoxNumber n, int key) { StepFocus(n, key); });
+    connect(picture, &PictureBox::FocusEntered, this, [this](BoxNumber n) { MakeTabStop(n); });
   }
   // The grid comes last in the Tab order, so that at start the drop-down has the focus and Left
   // and Right step albums, as they always did.
@@ -81,7 +81,7 @@ void GalleryWindow::SetUpPictureActions() {
     QWidget::setTabOrder(before, picture);
     before = picture;
   }
-  MakeTabStop(kFirstBox);
+  MakeTabStop(kAllBoxes.front());
   labelRestore_->setObjectName(QStringLiteral("labelRestore"));
   label_->installEventFilter(this);
   connect(label_, &QLabel::linkActivated, this, [this] { OpenFolder(labelFolder_); });
@@ -93,14 +93,14 @@ void GalleryWindow::SetUpPictureActions() {
 
 // ---- The closer look ----
 
-void GalleryWindow::OpenLook(int box) {
+void GalleryWindow::OpenLook(BoxNumber box) {
   if (look_->isVisible()) return;
   focusBeforeLook_ = QApplication::focusWidget();
   look_->Open(box);
 }
 
 // The focus goes back where it was; when it was on a picture, to the picture looked at last.
-void GalleryWindow::LookClosed(int box) {
+void GalleryWindow::LookClosed(BoxNumber box) {
   if (qobject_cast<PictureBox*>(focusBeforeLook_.data())) {
     MakeTabStop(box);
     BoxWidget(box)->setFocus(Qt::OtherFocusReason);
@@ -122,7 +122,7 @@ std::string GalleryWindow::PictureKey(const BoxContent& content) {
   return "bytes:" + std::to_string(reinterpret_cast<std::uintptr_t>(content.bytes.get()));
 }
 
-void GalleryWindow::ShowPictureMenu(int box, QPoint globalPos) {
+void GalleryWindow::ShowPictureMenu(BoxNumber box, QPoint globalPos) {
   const BoxContent& content = BoxWidget(box)->content();
   const bool hasPicture = content.state == BoxState::kPicture && content.bytes;
   const auto saved = savedFolders_.find(PictureKey(content));
@@ -137,7 +137,7 @@ void GalleryWindow::ShowPictureMenu(int box, QPoint globalPos) {
   OpenPictureMenu(this, globalPos, hasPicture, !folder.isEmpty(), std::move(actions));
 }
 
-QString GalleryWindow::SuggestedSavePath(int box) const {
+QString GalleryWindow::SuggestedSavePath(BoxNumber box) const {
   QString folder = lastSaveAsFolder_;
   if (folder.isEmpty()) {
     // Whether the desktop is there comes from the saving lane: this thread never waits on a
@@ -153,7 +153,7 @@ QString GalleryWindow::SuggestedSavePath(int box) const {
 // The bytes and name are taken when the entry is chosen; the file is written on the saving lane.
 // A file that exists by the time the dialog answers was confirmed by its question about replacing
 // it; one that appears only after that is never replaced.
-void GalleryWindow::SaveAs(int box) {
+void GalleryWindow::SaveAs(BoxNumber box) {
   const Bytes bytes = BoxWidget(box)->bytes();
   if (bytes.empty()) return;
   const std::string picture = PictureKey(BoxWidget(box)->content());
@@ -169,7 +169,7 @@ void GalleryWindow::SaveAs(int box) {
 }
 
 // The picture as decoded at full size, off this thread.
-void GalleryWindow::CopyPicture(int box) {
+void GalleryWindow::CopyPicture(BoxNumber box) {
   const std::shared_ptr<const Bytes> bytes = BoxWidget(box)->content().bytes;
   if (!bytes) return;
   Decode(bytes, 0, 0, [this](std::shared_ptr<const DecodedPicture> picture) {
@@ -183,7 +183,7 @@ void GalleryWindow::CopyPicture(int box) {
   });
 }
 
-void GalleryWindow::CopyAddress(int box) {
+void GalleryWindow::CopyAddress(BoxNumber box) {
   const BoxContent& content = BoxWidget(box)->content();
   if (content.url.empty()) return;
   QGuiApplication::clipboard()->setText(FromGbk(content.url));
@@ -196,8 +196,8 @@ void GalleryWindow::OpenFolder(const QString& folder) {
 
 // ---- Keys between the boxes ----
 
-void GalleryWindow::StepFocus(int box, int key) {
-  const int to = NeighbourBox(box, key);
+void GalleryWindow::StepFocus(BoxNumber box, int key) {
+  const BoxNumber to = NeighbourBox(box, key);
   if (to == box) return;
   MakeTabStop(to);
   BoxWidget(to)->setFocus(Qt::OtherFocusReason);
@@ -205,7 +205,7 @@ void GalleryWindow::StepFocus(int box, int key) {
 
 // One tab stop leads into the grid: the box that had the focus last (the first box at start).
 // Boxes never take the focus on a click, so after a click Left and Right still step albums.
-void GalleryWindow::MakeTabStop(int box) {
+void GalleryWindow::MakeTabStop(BoxNumber box) {
   for (PictureBox* picture : boxes_) {
     picture->setFocusPolicy(picture->number() == box ? Qt::TabFocus : Qt::NoFocus);
   }

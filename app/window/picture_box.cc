@@ -19,14 +19,14 @@ bool IsFocusStepKey(int key) {
 
 }  // namespace
 
-QString BoxName(int number) {
-  return QString::fromUtf8("图片 %1/%2").arg(number - kFirstBox + 1).arg(kBoxCount);
+QString BoxName(BoxNumber box) {
+  return QString::fromUtf8("图片 %1/%2").arg(box.position()).arg(BoxNumber::kCount);
 }
 
-PictureBox::PictureBox(int number, QWidget* parent) : QWidget(parent), number_(number) {
+PictureBox::PictureBox(BoxNumber number, QWidget* parent) : QWidget(parent), number_(number) {
   // Before the box says anything: an active screen reader asks for its interface at once.
   InstallWindowAccessibility();
-  setObjectName(QString::fromUtf8("图片框") + QString::number(number));
+  setObjectName(QString::fromUtf8("图片框") + QString::number(number.number()));
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);  // a click saves; it does not take the focus
   UpdateDescription();

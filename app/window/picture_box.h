@@ -9,8 +9,8 @@ class QPainter;
 
 namespace gallery {
 
-// What the window calls box `number` (2 … 18) wherever it names it: BoxName(4) is "图片 3/17".
-[[nodiscard]] QString BoxName(int number);
+// What the window calls a box wherever it names it: BoxName(box 4) is "图片 3/17".
+[[nodiscard]] QString BoxName(BoxNumber box);
 
 // One picture box. It shows what the album logic gave it: a picture fitted into its area with the
 // aspect ratio kept, a loading mark, a failure mark (the reason in its tool tip), or nothing for
@@ -24,9 +24,9 @@ class PictureBox : public QWidget {
   Q_OBJECT
 
  public:
-  PictureBox(int number, QWidget* parent);
+  PictureBox(BoxNumber number, QWidget* parent);
 
-  [[nodiscard]] int number() const { return number_; }
+  [[nodiscard]] BoxNumber number() const { return number_; }
   [[nodiscard]] const BoxContent& content() const { return content_; }
   // The bytes of the picture shown; empty when none is.
   [[nodiscard]] Bytes bytes() const;
@@ -38,13 +38,13 @@ class PictureBox : public QWidget {
   void SetScale(double scale);
 
  signals:
-  void Pressed(int number);
-  void LookRequested(int number);
+  void Pressed(BoxNumber number);
+  void LookRequested(BoxNumber number);
   // globalPos: where the menu goes, on the screen.
-  void MenuRequested(int number, QPoint globalPos);
+  void MenuRequested(BoxNumber number, QPoint globalPos);
   // An arrow key (or Home, End) while the box has the focus.
-  void FocusStepRequested(int number, int key);
-  void FocusEntered(int number);
+  void FocusStepRequested(BoxNumber number, int key);
+  void FocusEntered(BoxNumber number);
 
  protected:
   bool event(QEvent* event) override;
@@ -62,7 +62,7 @@ class PictureBox : public QWidget {
   [[nodiscard]] QRect PictureArea() const;
   void PaintContent(QPainter& painter);
 
-  int number_;
+  BoxNumber number_;
   BoxContent content_;
   QImage image_;
   // image_ smoothly scaled to the size it was last painted at, in device pixels: made again only

@@ -34,6 +34,9 @@ namespace {
 using testing::PictureContent;
 using testing::WaitUntil;
 
+// The box of a number the test knows to be a box's.
+BoxNumber NumberedBox(int number) { return *BoxNumber::From(number); }
+
 TEST(NeighbourBoxTest, ArrowsFollowTheGridOfFiveColumns) {
   struct Case {
     int box;
@@ -48,7 +51,7 @@ TEST(NeighbourBoxTest, ArrowsFollowTheGridOfFiveColumns) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.box << " key " << c.key);
-    EXPECT_EQ(NeighbourBox(c.box, c.key), c.want);
+    EXPECT_EQ(NeighbourBox(NumberedBox(c.box), c.key).number(), c.want);
   }
 }
 
@@ -71,7 +74,8 @@ TEST(CloserLookTest, StepsOverBoxesWithoutPicturesAndDropsLateDecodes) {
   window.resize(600, 400);
   window.show();
   CloserLook look(
-      &window, [&](int box) { return boxes.count(box) ? boxes[box] : BoxContent(); },
+      &window,
+      [&](BoxNumber box) { return boxes.count(box.number()) ? boxes[box.number()] : BoxContent(); },
       [&](auto bytes, int, int, auto done) {
         requests.push_back({bytes, done});
       });
@@ -82,13 +86,13 @@ TEST(CloserLookTest, StepsOverBoxesWithoutPicturesAndDropsLateDecodes) {
     requests[i].done(picture);
   };
 
-  EXPECT_FALSE(look.Open(4));  // failed: nothing to look at
+  EXPECT_FALSE(look.Open(NumberedBox(4)));  // failed: nothing to look at
   EXPECT_FALSE(look.isVisible());
-  ASSERT_TRUE(look.Open(3));
+  ASSERT_TRUE(look.Open(NumberedBox(3)));
   EXPECT_EQ(look.geometry(), window.rect());
   EXPECT_EQ(look.accessibleName(), QString::fromUtf8("大图: 图片 2/17"));
   QTest::keyClick(&look, Qt::Key_Right);  // over failed 4, loading 5 and empty 6
-  EXPECT_EQ(look.box(), 7);
+  EXPECT_EQ(look.box(), NumberedBox(7));
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(*requests[1].bytes, Bytes(std::string("not a picture")));
   requests[1].done(std::make_shared<DecodedPicture>());  // cannot be decoded: "无法显示"
@@ -97,15 +101,15 @@ TEST(CloserLookTest, StepsOverBoxesWithoutPicturesAndDropsLateDecodes) {
   EXPECT_TRUE(look.image().isNull());
   EXPECT_FALSE(look.ShowsFullPicture());
   QTest::keyClick(&look, Qt::Key_Right);  // nothing after box 7
-  EXPECT_EQ(look.box(), 7);
+  EXPECT_EQ(look.box(), NumberedBox(7));
   QTest::keyClick(&look, Qt::Key_Left);
-  EXPECT_EQ(look.box(), 3);
+  EXPECT_EQ(look.box(), NumberedBox(3));
   answer(2, 30);
   EXPECT_TRUE(look.ShowsFullPicture());
   EXPECT_EQ(look.image().width(), 30);
   QTest::keyClick(&look, Qt::Key_Escape);
-  EXPECT_EQ(look.box(), 0);
-  look.Open(7);
+  EXPECT_EQ(look.box(), std::nullopt);
+  look.Open(NumberedBox(7));
   QTest::mouseClick(&look, Qt::LeftButton);
   EXPECT_FALSE(look.isVisible());
   answer(3, 40);  // after closing: dropped
@@ -205,18 +209,18 @@ TEST_F(PictureActionsTest, CloserLookTakesTheArrowKeysFromTheWindow) {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
   CloserLook* look = Look();
   ASSERT_TRUE(look->isVisible());
-  EXPECT_EQ(look->box(), 2);
+  EXPECT_EQ(look->box(), NumberedBox(2));
   ASSERT_TRUE(WaitUntil([&] { return look->ShowsFullPicture(); }));
   // Decoded for the window, larger than the box's 184 × 144, the aspect ratio kept.
   EXPECT_GT(look->image().width(), 184);
   EXPECT_EQ(look->image().width() * 3, look->image().height() * 4);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);  // over failed box 3
-  EXPECT_EQ(look->box(), 4);
+  EXPECT_EQ(look->box(), NumberedBox(4));
   ASSERT_TRUE(WaitUntil([&] { return look->ShowsFullPicture(); }));
   EXPECT_EQ(look->image().width() * 2, look->image().height() * 3);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
-  EXPECT_EQ(look->box(), 2);
+  EXPECT_EQ(look->box(), NumberedBox(2));
   EXPECT_EQ(window.GetCurrentItem(), 0);
   EXPECT_EQ(*engine_->ShownAlbum(), Text("a"));
   EXPECT_EQ(site_.Count("/gexing/b.html"), 0);
@@ -226,7 +230,7 @@ TEST_F(PictureActionsTest, CloserLookTakesTheArrowKeysFromTheWindow) {
 
   // A middle click opens it too, and a click closes it.
   QTest::mouseClick(Box(4), Qt::MiddleButton);
-  EXPECT_EQ(look->box(), 4);
+  EXPECT_EQ(look->box(), NumberedBox(4));
   QTest::mouseClick(look, Qt::LeftButton);
   EXPECT_FALSE(look->isVisible());
 }
@@ -313,7 +317,7 @@ TEST_F(PictureActionsTest, MenuCopiesSavesAndOpensTheFolder) {
   ASSERT_TRUE(WaitUntil([] { return !QGuiApplication::clipboard()->image().isNull(); }));
   EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(300, 200));  // full size
   Choose(OpenMenu(4)["查看大图"]);
-  EXPECT_EQ(Look()->box(), 4);
+  EXPECT_EQ(Look()->box(), NumberedBox(4));
   Look()->Close();
 
   Choose(OpenMenu(4)["保存到桌面"]);
