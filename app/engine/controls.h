@@ -3,7 +3,7 @@
 // The operations through which the album logic touches the window's controls. The Qt window
 // implements them (GalleryWindow, app/gallery_window.h); HeadlessControls
 // (app/headless_controls.h) implements them without a screen. They are called on the window
-// thread only: workers hand their results to it first.
+// thread only: the background work hands its results to it first.
 
 #include <memory>
 

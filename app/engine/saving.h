@@ -42,7 +42,7 @@ struct SaveOutcome {
 // and only then given its name, so a kill or a power loss never leaves part of a picture under a
 // picture's name, and a failed save leaves nothing behind. Empty content saves nothing
 // (kNothingToSave). Nothing is ever written anywhere but the desktop folder. Safe to call from any
-// thread; it waits for the disk, so a window calls it from a worker.
+// thread; it waits for the disk, so a window hands it to the saving lane (background_work.h).
 // SavePictureBytes(Bytes(png)) is {kSaved, "/home/ann/Desktop/12345.png"}.
 [[nodiscard]] SaveOutcome SavePictureBytes(const Bytes& content);
 

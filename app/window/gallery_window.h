@@ -27,9 +27,9 @@ struct SaveOutcome;
 // 按钮1 "上一页" and 按钮2 "下一页", the label 标签1 and a status line 标签2. It only renders and
 // forwards input: it sends the album logic commands (app/engine/album_commands.h) and the album
 // logic answers through the Controls operations it implements, all on the window thread. Nothing
-// here waits for the network or the disk: a press on a picture hands the picture's bytes to a
-// worker to save, and the label tells for a few seconds where the picture went or why it could not
-// be saved.
+// here waits for the network or the disk: a press on a picture hands the picture's bytes to the
+// background work's saving lane, and the label tells for a few seconds where the picture went or
+// why it could not be saved (or that it waits behind an earlier save).
 class GalleryWindow : public QWidget, public Controls {
   Q_OBJECT
 
@@ -39,8 +39,8 @@ class GalleryWindow : public QWidget, public Controls {
   // Wires buttons, keys, the drop-down and activation to commands, and hands saves and decodes
   // to work; call once, before show().
   void Attach(AlbumCommands& commands, BackgroundWork& work);
-  // Runs fn on the window thread soon, in order. Safe from any thread: the engine's workers hand
-  // their results in through it.
+  // Runs fn on the window thread soon, in order. Safe from any thread: the background work hands
+  // its results in through it.
   void Post(std::function<void()> fn);
   // The device pixel ratio pictures are decoded for.
   [[nodiscard]] double PixelRatio() const { return pixelRatio_; }
