@@ -1,8 +1,8 @@
 #pragma once
 
 // The operations through which the album logic touches the window's controls. The Qt window
-// implements them (GalleryWindow, app/gallery_window.h); HeadlessControls
-// (app/headless_controls.h) implements them without a screen. They are called on the window
+// implements them (GalleryWindow, app/window/gallery_window.h); HeadlessControls
+// (tools/headless_controls.h) implements them without a screen. They are called on the window
 // thread only: the background work hands its results to it first.
 
 #include <memory>

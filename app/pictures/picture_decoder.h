@@ -32,7 +32,7 @@ inline constexpr int kMaxJpegScans = 500;
 // Decodes bytes as JPEG or PNG (told apart by their signature). A JPEG is decoded at the smallest
 // of libjpeg's scales (1/8 … 8/8) that still covers fitWidth × fitHeight, so a large photo shown
 // in a small box costs little time and memory; 0 for either means full size. PNGs are decoded at
-// full size. A JPEG comes out upright by its EXIF orientation (app/exif_orientation.h), its sides
+// full size. A JPEG comes out upright by its EXIF orientation (app/pictures/exif_orientation.h), its sides
 // swapped by a quarter turn. Empty for empty bytes, anything else, or a picture above those limits.
 // DecodePicture(jpegBytes, 176, 144) of a 4000 × 3000 photo is 500 × 375.
 [[nodiscard]] DecodedPicture DecodePicture(std::string_view bytes, int fitWidth, int fitHeight);

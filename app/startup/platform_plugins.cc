@@ -41,7 +41,7 @@ std::set<std::string> PlatformPluginKeys(const std::vector<std::string>& folders
       const QJsonObject meta = QPluginLoader(dir.filePath(name)).metaData();
       if (!meta.value("IID").toString().startsWith(kPlatformInterface)) continue;
       const QJsonArray pluginKeys = meta.value("MetaData").toObject().value("Keys").toArray();
-      // Folded as the names they are matched against are (app/display_check.cc).
+      // Folded as the names they are matched against are (app/startup/display_check.cc).
       for (const auto& key : pluginKeys)
         keys.insert(platform::AsciiLowerCase(key.toString().toStdString()));
     }

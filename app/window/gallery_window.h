@@ -87,7 +87,7 @@ class GalleryWindow : public QWidget, public Controls {
   void ShowLabelMessage(const QString& message, const QString& detail,
                         const QString& folder = QString());
 
-  // The picture boxes' menu, closer look and keys (app/picture_actions.cc).
+  // The picture boxes' menu, closer look and keys (app/window/picture_actions.cc).
   void SetUpPictureActions();
   void OpenLook(BoxNumber box);
   void LookClosed(BoxNumber box);

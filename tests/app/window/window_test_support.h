@@ -1,6 +1,6 @@
 #pragma once
 
-// What the window tests share: Qt's offscreen application (tests/app/offscreen_app.h), waiting on
+// What the window tests share: Qt's offscreen application (tests/tests/app/window/offscreen_app.h), waiting on
 // conditions, and box contents made up by a test.
 
 #include <QApplication>
