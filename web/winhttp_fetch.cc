@@ -217,7 +217,10 @@ int WinHttpRequest(const Text& url, const WinHttpFetchOptions& options, Transfer
   return 0;
 }
 
-Text WinHttpPage(TransferResult& result, const WinHttpFetchOptions& o) {
+namespace {
+
+// WinHttpPage but for handing memory back: the body is gone when this returns.
+Text ReadPage(TransferResult& result, const WinHttpFetchOptions& o) {
   const int failure = FailureOf(result);
   if (o.status) *o.status = failure != 0 ? StatusMessage(failure) : StatusText(result);
   if (result.headerBlock.empty()) return Text();
@@ -237,17 +240,22 @@ Text WinHttpPage(TransferResult& result, const WinHttpFetchOptions& o) {
   return DecodePageText(readable, ToText(readable));
 }
 
-Text WinHttpFetch(const Text& url, const WinHttpFetchOptions& options) {
-  TransferRequest request;
-  if (WinHttpRequest(url, options, &request) != 0) return Text();
-  TransferResult result = RunTransfer(std::move(request));
+}  // namespace
+
+Text WinHttpPage(TransferResult& result, const WinHttpFetchOptions& options) {
   const bool large = result.body.size() >= kLargeBodyBytes;
-  Text page = WinHttpPage(result, options);
-  result = TransferResult();
+  Text page = ReadPage(result, options);
   // The page-sized buffers are freed by now, but the allocator would keep that much memory for
   // the rest of the run.
   if (large) platform::ReturnFreeMemory();
   return page;
+}
+
+Text WinHttpFetch(const Text& url, const WinHttpFetchOptions& options) {
+  TransferRequest request;
+  if (WinHttpRequest(url, options, &request) != 0) return Text();
+  TransferResult result = RunTransfer(std::move(request));
+  return WinHttpPage(result, options);
 }
 
 }  // namespace gallery

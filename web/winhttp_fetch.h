@@ -77,7 +77,7 @@ Text WinHttpFetch(const Text& url, const WinHttpFetchOptions& options = {});
 // WinHttpRequest sets up the request WinHttpFetch would send, or returns the failure code (701,
 // 710, 711) that keeps it from being sent, with its message in `status`; WinHttpPage then reads
 // the exchange's result as WinHttpFetch would, out-parameters included, and returns the page. It
-// takes the body out of result.
+// takes the body out of result, and hands a large body's memory back to the system.
 // TransferRequest r; if (WinHttpRequest(url, {}, &r) == 0) StartTransfer(r, done);
 [[nodiscard]] int WinHttpRequest(const Text& url, const WinHttpFetchOptions& options,
                                  TransferRequest* request);

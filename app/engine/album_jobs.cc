@@ -13,7 +13,7 @@
 namespace gallery {
 namespace {
 
-// Real pages stay below this; after a body this long its memory is handed back.
+// Real pages stay below this; after a failed fetch's body this long its memory is handed back.
 constexpr std::size_t kLargePageBytes = 2u << 20;
 
 // The page as the page fetcher reads it; a page that decodes to nothing is no page.
@@ -22,11 +22,7 @@ Result ReadPage(TransferResult& fetched, TryOutcome outcome, TakeApart takeApart
   Result result;
   result.outcome = std::move(outcome);
   if (!result.outcome.ok) return result;
-  const bool large = fetched.body.size() >= kLargePageBytes;
-  const Text page = WinHttpPage(fetched);
-  // The page-sized buffers are gone by now, but the allocator would keep that much memory for
-  // the rest of the run.
-  if (large) platform::ReturnFreeMemory();
+  const Text page = WinHttpPage(fetched);  // hands a large page's memory back itself
   if (page.empty()) {
     result.outcome = {
         .ok = false, .transient = false, .retryAfter = {}, .why = GbkLiteral("空白页")};
