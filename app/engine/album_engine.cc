@@ -136,7 +136,6 @@ void AlbumEngine::OnListPage(int page, ListPageResult result) {
   }
   if (page == 1) firstListFailed_ = false;
   (void)navigation_.ListPageArrived(page, result.ids);
-  listIds_ = std::move(result.ids);
   // The start-up album: shown once the first list page is there, also when it came late.
   if (page == 1 && (!shownId_ || shownId_->empty())) ShowAlbum(result.firstId, kStopAtForeign);
   LoadAlbumIndex();

@@ -128,7 +128,6 @@ class AlbumEngine : public AlbumCommands {
   bool shownStop_ = true;
   std::optional<Text> aheadId_;  // the album fetched ahead
 
-  std::vector<Text> listIds_;  // the ids of the list page received last
   std::size_t indexed_ = 0;    // how many of navigation_'s items the drop-down holds
   bool listFetching_ = false;
   bool firstListFailed_ = false;
