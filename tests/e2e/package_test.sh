@@ -39,9 +39,15 @@ for word in '\-\-site\-root' '\-\-picture\-root' '\-\-proxy' 'proxy = ' 'prefetc
   [[ "$man_page" == *"$word"* ]] || fail "gallery-browser.1 does not mention $word"
 done
 
-# lintian as Debian's archive would run it, failing on any error or warning not overridden.
-lintian --fail-on error,warning --info "$deb" >"$work/lintian.log" 2>&1 ||
-  { cat "$work/lintian.log"; fail "lintian found errors or warnings"; }
+# The libraries' versions come from dpkg-shlibdeps.
+for package in libqt6widgets6 libcurl4 libpcre2-16-0 libjpeg62-turbo libpng16-16; do
+  [[ "$depends" =~ $package\ \(\>=\ [0-9] ]] || fail "Depends gives no version of $package: $depends"
+done
+
+# lintian at its most particular (hardening, pedantic and informational tags included), failing
+# on any tag the package's overrides do not explain.
+lintian --pedantic --fail-on error,warning,info,pedantic --info "$deb" >"$work/lintian.log" 2>&1 ||
+  { cat "$work/lintian.log"; fail "lintian reported tags"; }
 appstreamcli validate-tree --no-net "$work/root" >"$work/appstream.log" 2>&1 ||
   { cat "$work/appstream.log"; fail "appstreamcli rejected the AppStream metadata"; }
 
