@@ -8,7 +8,8 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)"
+# Only what this script runs: the tests and benchmarks are left to scripts/test.sh.
+cmake --build --preset release -j "$(nproc)" --target gallery-browser gallery-demo-site
 
 site_log=$(mktemp)
 site=
