@@ -8,8 +8,10 @@
 
 #include "app/engine/album_engine.h"
 #include "app/startup/display_check.h"
+#include "app/startup/qt_language.h"
 #include "app/startup/startup.h"
 #include "app/window/gallery_window.h"
+#include "platform/user_dirs.h"
 #include "web/curl_global.h"
 #include "web/curl_share.h"
 
@@ -27,6 +29,10 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("gallery-browser");
   QApplication::setDesktopFileName("gallery-browser");  // ties the window to its desktop entry
   QApplication::setWindowIcon(QIcon(":/gallery-browser.png"));
+  // Qt's own dialogs speak the window's language, and keep what they remember where the program
+  // keeps its state.
+  gallery::InstallQtTranslations(gallery::WindowLocale());
+  gallery::KeepQtStateIn(gallery::platform::StateFolder() + "gallery-browser");
   // Qt's shared pool would grow with the cores for what little Qt runs there; the program keeps to
   // about a dozen threads on any machine.
   QThreadPool::globalInstance()->setMaxThreadCount(2);

@@ -92,6 +92,12 @@ std::string ReadUserDirsEntry(std::string_view fileText, std::string_view key,
   return found;
 }
 
+std::string StateFolder() {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  return WithSlash(state != nullptr && state[0] == '/' ? std::string(state)
+                                                       : HomeFolder() + "/.local/state");
+}
+
 std::string UserFolder(int kind) {
   const std::string home = HomeFolder();
   switch (kind) {

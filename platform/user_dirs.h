@@ -29,6 +29,10 @@ enum SpecialFolder : int {
 // "/home/ann/Desktop/".
 [[nodiscard]] std::string UserFolder(int kind);
 
+// Where programs keep their state between runs, ending in "/": $XDG_STATE_HOME when it is an
+// absolute path, else ~/.local/state/ (the XDG base directory rule). Not created.
+[[nodiscard]] std::string StateFolder();
+
 // The value of `key` (for example "XDG_DESKTOP_DIR") in the text of a user-dirs.dirs file, with
 // "$HOME" expanded to home; empty when the key is missing or its value is malformed.
 // ReadUserDirsEntry("XDG_DESKTOP_DIR=\"$HOME/桌面\"\n", "XDG_DESKTOP_DIR", "/home/a") is

@@ -7,10 +7,6 @@
 namespace gallery {
 namespace {
 
-constexpr char kNotProxy[] =
-    "is not a proxy address (http://, https://, socks4://, socks4a://, socks5:// or socks5h:// "
-    "with a host and an optional port) nor none";
-
 std::mutex& ProxyMutex() {
   static std::mutex mutex;
   return mutex;
@@ -30,16 +26,16 @@ bool ProxyScheme(const std::string& scheme) {
 
 }  // namespace
 
-ProxyCheck CheckProxySetting(std::string_view value) {
-  if (value == "none") return {{ProcessProxy::Mode::kDirect, ""}, ""};
+std::optional<ProcessProxy> CheckProxySetting(std::string_view value) {
+  if (value == "none") return ProcessProxy{ProcessProxy::Mode::kDirect, ""};
   // SOCKS schemes are not schemes libcurl fetches from, so any scheme is taken apart and the
   // scheme checked here. No scheme is guessed: "proxy:3128" is refused.
   UrlPieces url;
   if (!SplitUrl(value, &url, UrlSchemes::kAny) || !ProxyScheme(url.scheme) ||
       (!url.path.empty() && url.path != "/") || !url.extra.empty()) {
-    return {{}, kNotProxy};
+    return std::nullopt;
   }
-  return {{ProcessProxy::Mode::kAddress, std::string(value)}, ""};
+  return ProcessProxy{ProcessProxy::Mode::kAddress, std::string(value)};
 }
 
 void SetProcessProxy(ProcessProxy proxy) {

@@ -8,6 +8,7 @@
 
 #include <curl/curl.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,17 +26,12 @@ struct ProcessProxy {
   bool operator==(const ProcessProxy&) const = default;
 };
 
-// A proxy the user named, or the reason it is refused (then `proxy` is the default).
-struct ProxyCheck {
-  ProcessProxy proxy;
-  std::string error;  // empty when the value was accepted
-};
-
 // "none" is kDirect; an address is kAddress when it has a scheme libcurl speaks to proxies
 // (http, https, socks4, socks4a, socks5, socks5h), a host, an optional port and user, and no
 // path beyond "/", query or fragment. CheckProxySetting("http://127.0.0.1:3128") is
-// {{kAddress, "http://127.0.0.1:3128"}, ""}; CheckProxySetting("proxy:3128") is refused.
-[[nodiscard]] ProxyCheck CheckProxySetting(std::string_view value);
+// {kAddress, "http://127.0.0.1:3128"}; CheckProxySetting("proxy:3128") is nullopt: no scheme is
+// guessed.
+[[nodiscard]] std::optional<ProcessProxy> CheckProxySetting(std::string_view value);
 
 // Makes `proxy` the process's choice. Call at start-up before any transfer starts (tests may call
 // it between transfers); reading and setting are safe from any thread.

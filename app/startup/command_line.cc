@@ -5,11 +5,14 @@
 #include <string_view>
 
 #include "app/startup/message_quote.h"
+#include "app/startup/start_words.h"
 
 namespace gallery {
 namespace {
 
 std::string ToUtf8(const QString& s) { return s.toUtf8().toStdString(); }
+
+QString FromUtf8(const std::string& s) { return QString::fromStdString(s); }
 
 // How a Qt option takes its value: none, the next argument, or also "-style=fusion".
 enum class QtValue { kNone, kNext, kNextOrEquals };
@@ -63,15 +66,17 @@ std::string TakeQtOptions(std::vector<std::string>& arguments, QtOptions& qt) {
     }
     const std::string shown = arg.substr(0, dashes + option->name.size());
     if (equals != std::string_view::npos) {
-      if (option->value == QtValue::kNone) return "Unexpected value after '" + shown + "'";
+      if (option->value == QtValue::kNone)
+        return gallery::StartWords::Tr("Unexpected value after '%1'", shown);
       if (option->value == QtValue::kNext)
-        return "'" + shown + "' takes its value as the next argument: " + shown + " VALUE";
+        return gallery::StartWords::Tr("'%1' takes its value as the next argument: %1 VALUE",
+                                       shown);
       NoteValue(option->name, std::string(body.substr(equals + 1)), qt);
       qt.arguments.push_back(arg);
     } else if (option->value == QtValue::kNone) {
       qt.arguments.push_back(arg);
     } else if (i + 1 == arguments.size()) {
-      return "Missing value after '" + shown + "'";
+      return gallery::StartWords::Tr("Missing value after '%1'", shown);
     } else {
       NoteValue(option->name, arguments[i + 1], qt);
       qt.arguments.push_back(arg);
@@ -83,67 +88,105 @@ std::string TakeQtOptions(std::vector<std::string>& arguments, QtOptions& qt) {
 }
 
 QString HelpText(const QCommandLineParser& parser) {
-  // Without an application object the parser cannot know the program's name for its usage line.
+  // Without an application object the parser knows neither the program's name for its usage line
+  // nor a translator for its own words.
   QString text = parser.helpText();
   text.replace(QStringLiteral("<executable_name>"), QStringLiteral("gallery-browser"));
-  return text +
-         QStringLiteral(
-             "\nQt's standard options are passed on to Qt: -style NAME, -stylesheet FILE,\n"
-             "-platform NAME, -platformtheme NAME, -platformpluginpath PATH, -plugin NAME,\n"
-             "-reverse, -display DISPLAY, -geometry GEOMETRY, -qwindowgeometry GEOMETRY,\n"
-             "-qwindowtitle TITLE, -qwindowicon FILE, -session ID, -widgetcount.\n"
-             "\nThe configuration file is $XDG_CONFIG_HOME/gallery-browser/gallery-browser.conf\n"
-             "(~/.config/gallery-browser/gallery-browser.conf when XDG_CONFIG_HOME is unset),\n"
-             "one \"key = value\" a line, \"#\" starting a comment line:\n"
-             "  site-root = https://gallery.example\n"
-             "  picture-root = https://pics.gallery.example/\n"
-             "  proxy = http://proxy.example:3128   (or none; without it, the variables\n"
-             "                                       http_proxy, https_proxy, no_proxy)\n"
-             "  prefetch = yes                      (or no; yes fetches the next album ahead)\n"
-             "  connections-per-host = 6            (1 to 8 connections to one server)\n"
-             "The command line wins over the file, the file over the built-in roots.\n"
-             "\nStarted without a terminal (from a menu), a refusal is also shown in a window;\n"
-             "GALLERY_BROWSER_NO_DIALOG=1 in the environment keeps it on stderr only.\n");
-}
-
-// Why the parser refused the arguments. Unknown option names are the user's text; the parser's
-// other messages quote only the options defined below.
-std::string Refusal(const QCommandLineParser& parser) {
-  const QStringList unknown = parser.unknownOptionNames();
-  if (!unknown.isEmpty())
-    return "Unknown option '" + EscapeForMessage(ToUtf8(unknown.first())) + "'";
-  QString why = parser.errorText();
-  if (why.endsWith(QLatin1Char('.'))) why.chop(1);
-  return ToUtf8(why);
+  text.replace(QStringLiteral("Usage: "), FromUtf8(gallery::StartWords::Tr("Usage: ")));
+  text.replace(QStringLiteral(" [options]\n"), FromUtf8(gallery::StartWords::Tr(" [options]\n")));
+  text.replace(QStringLiteral("\nOptions:\n"), FromUtf8(gallery::StartWords::Tr("\nOptions:\n")));
+  return text + FromUtf8(gallery::StartWords::Tr(
+                    "\nQt's standard options are passed on to Qt: -style NAME, -stylesheet FILE,\n"
+                    "-platform NAME, -platformtheme NAME, -platformpluginpath PATH, -plugin NAME,\n"
+                    "-reverse, -display DISPLAY, -geometry GEOMETRY, -qwindowgeometry GEOMETRY,\n"
+                    "-qwindowtitle TITLE, -qwindowicon FILE, -session ID, -widgetcount.\n"
+                    "\nThe configuration file is "
+                    "$XDG_CONFIG_HOME/gallery-browser/gallery-browser.conf\n"
+                    "(~/.config/gallery-browser/gallery-browser.conf when XDG_CONFIG_HOME is "
+                    "unset),\n"
+                    "one \"key = value\" a line, \"#\" starting a comment line:\n"
+                    "  site-root = https://gallery.example\n"
+                    "  picture-root = https://pics.gallery.example/\n"
+                    "  proxy = http://proxy.example:3128   (or none; without it, the variables\n"
+                    "                                       http_proxy, https_proxy, no_proxy)\n"
+                    "  prefetch = yes                      (or no; yes fetches the next album "
+                    "ahead)\n"
+                    "  connections-per-host = 6            (1 to 8 connections to one server)\n"
+                    "The command line wins over the file, the file over the built-in roots.\n"
+                    "\nStarted without a terminal (from a menu), a refusal is also shown in a "
+                    "window;\n"
+                    "GALLERY_BROWSER_NO_DIALOG=1 in the environment keeps it on stderr only.\n"));
 }
 
 // The program's own options, defined once for parsing and for the help text.
 struct ProgramOptions {
-  QCommandLineOption siteRoot{QStringLiteral("site-root"),
-                              QStringLiteral("Scheme and host of the gallery site (built-in: %1).")
-                                  .arg(QStringLiteral(GALLERY_SITE_ROOT)),
-                              QStringLiteral("URL")};
+  QCommandLineOption siteRoot{
+      QStringLiteral("site-root"),
+      FromUtf8(gallery::StartWords::Tr("Scheme and host of the gallery site (built-in: %1)."))
+          .arg(QStringLiteral(GALLERY_SITE_ROOT)),
+      QStringLiteral("URL")};
   QCommandLineOption pictureRoot{
       QStringLiteral("picture-root"),
-      QStringLiteral("Scheme and host of its picture server (built-in: %1).")
+      FromUtf8(gallery::StartWords::Tr("Scheme and host of its picture server (built-in: %1)."))
           .arg(QStringLiteral(GALLERY_PICTURE_ROOT)),
       QStringLiteral("URL")};
   QCommandLineOption proxy{
       QStringLiteral("proxy"),
-      QStringLiteral("The proxy for every request (http://, https://, socks5:// …), or none for "
-                     "none; without it, the http_proxy, https_proxy and no_proxy variables."),
+      FromUtf8(gallery::StartWords::Tr(
+          "The proxy for every request (http://, https://, socks5:// …), or none for none; "
+          "without it, the http_proxy, https_proxy and no_proxy variables.")),
       QStringLiteral("URL|none")};
   // Not addHelpOption(): it also offers --help-all, whose list of Qt's options is Qt's own; the
   // ones this program passes on are listed in the help text instead.
   QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
-                          QStringLiteral("Shows this help.")};
+                          FromUtf8(gallery::StartWords::Tr("Shows this help."))};
   QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
-                             QStringLiteral("Shows the version.")};
+                             FromUtf8(gallery::StartWords::Tr("Shows the version."))};
 
   void AddTo(QCommandLineParser& parser) const {
     parser.addOptions({siteRoot, pictureRoot, proxy, help, version});
   }
+  // The option `argument` names ("--proxy", "-proxy=x", "-h"), or nullptr.
+  const QCommandLineOption* Named(const QString& argument) const {
+    QString name = argument;
+    while (name.startsWith(QLatin1Char('-'))) name.remove(0, 1);
+    name = name.section(QLatin1Char('='), 0, 0);
+    for (const QCommandLineOption* option : {&siteRoot, &pictureRoot, &proxy, &help, &version}) {
+      if (option->names().contains(name)) return option;
+    }
+    return nullptr;
+  }
 };
+
+// Why the parser refused `arguments`, in the user's language: the parser's own words are English
+// only before an application object exists. Unknown option names are the user's text, escaped;
+// the other refusals quote only the options defined above.
+std::string Refusal(const QCommandLineParser& parser, const QStringList& arguments,
+                    const ProgramOptions& options) {
+  const QStringList unknown = parser.unknownOptionNames();
+  if (!unknown.isEmpty())
+    return gallery::StartWords::Tr("Unknown option '%1'",
+                                   EscapeForMessage(ToUtf8(unknown.first())));
+  // The parser stops at the first option it cannot take: one that wants a value and has none, or
+  // one that takes none and was given one.
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    const QString& argument = arguments[i];
+    if (argument == QStringLiteral("--")) break;
+    const QCommandLineOption* option = options.Named(argument);
+    if (option == nullptr || !argument.startsWith(QLatin1Char('-'))) continue;
+    const std::string shown = ToUtf8(argument.section(QLatin1Char('='), 0, 0));
+    const bool wantsValue = !option->valueName().isEmpty();
+    const bool hasEquals = argument.contains(QLatin1Char('='));
+    if (wantsValue && !hasEquals && i + 1 == arguments.size())
+      return gallery::StartWords::Tr("Missing value after '%1'", shown);
+    if (!wantsValue && hasEquals)
+      return gallery::StartWords::Tr("Unexpected value after '%1'", shown);
+    if (wantsValue && !hasEquals) ++i;
+  }
+  QString why = parser.errorText();
+  if (why.endsWith(QLatin1Char('.'))) why.chop(1);
+  return ToUtf8(why);
+}
 
 }  // namespace
 
@@ -152,22 +195,22 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   std::vector<std::string> rest = arguments;
   if (std::string why = TakeQtOptions(rest, line.qt); !why.empty()) {
     line.action = CommandLine::Action::kRefuse;
-    line.text = why + " (see --help)";
+    line.text = why + gallery::StartWords::Tr(" (see --help)");
     return line;
   }
   QCommandLineParser parser;
   // "-style" is one option named "style", not five one-letter ones.
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-  parser.setApplicationDescription(QStringLiteral(
+  parser.setApplicationDescription(FromUtf8(gallery::StartWords::Tr(
       "Browses the albums of a picture-gallery site; a click on a picture saves it to the "
-      "desktop folder."));
+      "desktop folder.")));
   const ProgramOptions options;
   options.AddTo(parser);
   QStringList list;
   for (const std::string& a : rest) list << QString::fromLocal8Bit(a.c_str());
   if (!parser.parse(list)) {
     line.action = CommandLine::Action::kRefuse;
-    line.text = Refusal(parser) + " (see --help)";
+    line.text = Refusal(parser, list, options) + gallery::StartWords::Tr(" (see --help)");
   } else if (parser.isSet(options.help)) {
     line.action = CommandLine::Action::kHelp;
     line.text = ToUtf8(HelpText(parser));
@@ -176,8 +219,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     line.text = "gallery-browser " GALLERY_VERSION "\n";
   } else if (!parser.positionalArguments().isEmpty()) {
     line.action = CommandLine::Action::kRefuse;
-    line.text = "unexpected argument " +
-                QuoteForMessage(ToUtf8(parser.positionalArguments().first())) + " (see --help)";
+    line.text =
+        gallery::StartWords::Tr("unexpected argument %1",
+                                QuoteForMessage(ToUtf8(parser.positionalArguments().first()))) +
+        gallery::StartWords::Tr(" (see --help)");
   }
   if (parser.isSet(options.siteRoot)) line.flags.siteRoot = ToUtf8(parser.value(options.siteRoot));
   if (parser.isSet(options.pictureRoot))

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/startup/message_quote.h"
+#include "app/startup/start_words.h"
 
 namespace gallery {
 namespace {
@@ -35,7 +36,8 @@ bool ParseLine(std::string_view line, int number, ConfigRead& read) {
   const std::size_t equals = line.find('=');
   const std::string_view key = Trim(line.substr(0, equals));
   if (equals == std::string_view::npos || key.empty()) {
-    read.error = where + "expected \"key = value\" (known keys: " + KnownConfigKeys() + ")";
+    read.error = where + gallery::StartWords::Tr("expected \"key = value\" (known keys: %1)",
+                                                 KnownConfigKeys());
     return false;
   }
   std::optional<ConfigValue>* slot = nullptr;
@@ -43,13 +45,14 @@ bool ParseLine(std::string_view line, int number, ConfigRead& read) {
     if (known.name == key) slot = &(read.file.*known.slot);
   }
   if (slot == nullptr) {
-    read.error =
-        where + "unknown key " + QuoteForMessage(key) + " (known keys: " + KnownConfigKeys() + ")";
+    read.error = where + gallery::StartWords::Tr("unknown key %1", QuoteForMessage(key)) +
+                 gallery::StartWords::Tr(" (known keys: %1)", KnownConfigKeys());
     return false;
   }
   if (slot->has_value()) {
     read.error =
-        where + std::string(key) + " is already set on line " + std::to_string((*slot)->line);
+        where + std::string(key) +
+        gallery::StartWords::Tr(" is already set on line %1", std::to_string((*slot)->line));
     return false;
   }
   *slot = ConfigValue{std::string(Trim(line.substr(equals + 1))), number};
@@ -109,11 +112,11 @@ ConfigRead ReadConfigFile(const std::string& path) {
   std::size_t n = 0;
   while (file && (n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) text.append(buffer, n);
   if (!file || std::ferror(file.get())) {
-    read.error = "cannot read " + path + ": " + std::strerror(errno);
+    read.error = gallery::StartWords::Tr("cannot read %1", path) + ": " + std::strerror(errno);
     return read;
   }
   if (text.find('\0') != std::string::npos) {
-    read.error = path + ": not a text file";
+    read.error = path + gallery::StartWords::Tr(": not a text file");
     return read;
   }
   return ParseConfigText(text, path);

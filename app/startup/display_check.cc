@@ -16,6 +16,7 @@
 
 #include "app/startup/message_quote.h"
 #include "app/startup/platform_plugins.h"
+#include "app/startup/start_words.h"
 #include "platform/ascii_case.h"
 
 namespace gallery {
@@ -73,8 +74,8 @@ bool ServerReachable(std::string_view platform, const DisplayEnv& env,
 }
 
 std::string PackageHint(std::string_view platform) {
-  if (IsWayland(platform)) return " (package qt6-wayland)";
-  if (platform == "xcb") return " (package qt6-qpa-plugins)";
+  if (IsWayland(platform)) return gallery::StartWords::Tr(" (package qt6-wayland)");
+  if (platform == "xcb") return gallery::StartWords::Tr(" (package qt6-qpa-plugins)");
   return "";
 }
 
@@ -96,25 +97,29 @@ DisplayChoice ChooseDisplay(const DisplayEnv& env, const DisplayProbes& probes) 
       waylandMissing = true;
       if (probes.plugin("xcb") && X11Reachable(env, probes)) {
         return {Outcome::kX11Fallback,
-                "Qt's Wayland platform plugin is not installed (package qt6-wayland); using X11 "
-                "on DISPLAY " +
-                    EscapeForMessage(env.display) + " instead"};
+                gallery::StartWords::Tr("Qt's Wayland platform plugin is not installed (package "
+                                        "qt6-wayland); using X11 on DISPLAY %1 instead",
+                                        EscapeForMessage(env.display))};
       }
     }
   }
   if (waylandMissing) {
     return {Outcome::kNone,
-            "Qt's Wayland platform plugin is not installed (package qt6-wayland) and no X server "
-            "answers instead: install qt6-wayland, or set DISPLAY"};
+            gallery::StartWords::Tr(
+                "Qt's Wayland platform plugin is not installed (package qt6-wayland) "
+                "and no X server answers instead: install qt6-wayland, or set "
+                "DISPLAY")};
   }
   if (somePluginThere || firstMissing.empty()) {
     return {Outcome::kNone,
-            "needs a graphical display (X11 or Wayland) and found none: run it in a desktop "
-            "session, or set DISPLAY or WAYLAND_DISPLAY"};
+            gallery::StartWords::Tr(
+                "needs a graphical display (X11 or Wayland) and found none: run it in "
+                "a desktop session, or set DISPLAY or WAYLAND_DISPLAY")};
   }
   // The name is the user's -platform value or QT_QPA_PLATFORM: shown escaped and cut short.
-  return {Outcome::kNone, "Qt's platform plugin " + QuoteForMessage(firstMissing) +
-                              " is not installed" + PackageHint(firstMissing)};
+  return {Outcome::kNone, gallery::StartWords::Tr("Qt's platform plugin %1 is not installed",
+                                                  QuoteForMessage(firstMissing)) +
+                              PackageHint(firstMissing)};
 }
 
 bool DisplayAvailable(const DisplayEnv& env, const DisplayProbes& probes) {

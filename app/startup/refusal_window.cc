@@ -10,6 +10,9 @@
 #include <cstdio>
 #include <string_view>
 
+#include "app/startup/qt_language.h"
+#include "app/startup/start_words.h"
+
 namespace gallery {
 namespace {
 
@@ -34,6 +37,8 @@ std::string_view FirstPlatform(std::string_view platform) {
   const rlimit noCore{0, 0};
   setrlimit(RLIMIT_CORE, &noCore);
   QApplication app(argc, argv.data());
+  // Its button in the language of its words.
+  if (StartWords::Chinese()) InstallQtTranslations(QLocale::system());
   MakeRefusalBox(line)->exec();
   // No exit handlers: they belong to the parent, which carries on.
   _exit(0);
@@ -49,8 +54,10 @@ bool ShouldShowRefusalWindow(const RefusalWindowConditions& conditions) {
 
 std::unique_ptr<QMessageBox> MakeRefusalBox(const std::string& line) {
   auto box = std::make_unique<QMessageBox>(
-      QMessageBox::Critical, QString::fromUtf8(kRefusalWindowTitle),
-      QStringLiteral("gallery-browser cannot start:\n\n") + QString::fromUtf8(line),
+      QMessageBox::Critical,
+      QString::fromStdString(gallery::StartWords::Tr("Gallery Browser cannot start")),
+      QString::fromStdString(gallery::StartWords::Tr("gallery-browser cannot start:\n\n")) +
+          QString::fromUtf8(line),
       QMessageBox::Close);
   box->setObjectName(QString::fromUtf8(kRefusalWindowName));
   // The line holds the user's own text: shown as it is, never read as markup.

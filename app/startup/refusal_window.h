@@ -14,7 +14,8 @@ namespace gallery {
 // Set to anything but "" in the environment, it keeps refusals on stderr only: scripts and tests
 // that run the program with stderr going to a file and a display at hand set it.
 inline constexpr char kNoRefusalWindowVariable[] = "GALLERY_BROWSER_NO_DIALOG";
-// How tests find the window: its object name and the start of its title.
+// How tests find the window: its object name and the start of its title (in English; translated
+// where the window is made).
 inline constexpr char kRefusalWindowName[] = "startRefusal";
 inline constexpr char kRefusalWindowTitle[] = "Gallery Browser cannot start";
 

@@ -1,6 +1,7 @@
 #include "app/startup/settings_choice.h"
 
 #include "app/startup/message_quote.h"
+#include "app/startup/start_words.h"
 
 namespace gallery {
 namespace {
@@ -20,19 +21,25 @@ std::optional<int> ConnectionCount(const std::string& text) {
   return n;
 }
 
+std::string NotAProxy() {
+  return gallery::StartWords::Tr(
+      "is not a proxy address (http://, https://, socks4://, socks4a://, socks5:// or socks5h:// "
+      "with a host and an optional port) nor none");
+}
+
 }  // namespace
 
 ProxyChoice ChooseProxy(const std::optional<std::string>& flag, const ConfigFile& file) {
   ProxyChoice choice;
   if (file.proxy) {
-    ProxyCheck check = CheckProxySetting(file.proxy->value);
-    if (!check.error.empty()) return {{}, InFile(file, *file.proxy, "proxy") + check.error};
-    choice.proxy = std::move(check.proxy);
+    std::optional<ProcessProxy> proxy = CheckProxySetting(file.proxy->value);
+    if (!proxy) return {{}, InFile(file, *file.proxy, "proxy") + NotAProxy()};
+    choice.proxy = std::move(*proxy);
   }
   if (flag) {
-    ProxyCheck check = CheckProxySetting(*flag);
-    if (!check.error.empty()) return {{}, "--proxy " + QuoteForMessage(*flag) + " " + check.error};
-    choice.proxy = std::move(check.proxy);
+    std::optional<ProcessProxy> proxy = CheckProxySetting(*flag);
+    if (!proxy) return {{}, "--proxy " + QuoteForMessage(*flag) + " " + NotAProxy()};
+    choice.proxy = std::move(*proxy);
   }
   return choice;
 }
@@ -42,7 +49,8 @@ AlbumFetchChoice ChooseAlbumFetch(const ConfigFile& file) {
   if (file.prefetch) {
     const std::string& value = file.prefetch->value;
     if (value != "yes" && value != "no") {
-      choice.error = InFile(file, *file.prefetch, "prefetch") + "must be yes or no";
+      choice.error =
+          InFile(file, *file.prefetch, "prefetch") + gallery::StartWords::Tr("must be yes or no");
       return choice;
     }
     choice.prefetch = value == "yes";
@@ -51,7 +59,8 @@ AlbumFetchChoice ChooseAlbumFetch(const ConfigFile& file) {
     const std::optional<int> n = ConnectionCount(file.connectionsPerHost->value);
     if (!n) {
       choice.error = InFile(file, *file.connectionsPerHost, "connections-per-host") +
-                     "must be a whole number from 1 to " + std::to_string(kMaxConnectionsPerHost);
+                     gallery::StartWords::Tr("must be a whole number from 1 to %1",
+                                             std::to_string(kMaxConnectionsPerHost));
       return choice;
     }
     choice.connectionsPerHost = *n;

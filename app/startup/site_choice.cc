@@ -2,6 +2,7 @@
 
 #include "app/startup/message_quote.h"
 #include "app/startup/site_roots.h"
+#include "app/startup/start_words.h"
 
 namespace gallery {
 namespace {
@@ -26,7 +27,7 @@ bool Check(const std::string& value, Normalise normalise, const std::string& whe
 bool ChooseRoot(const std::optional<std::string>& flag, const std::optional<ConfigValue>& fromFile,
                 const std::string& fallback, const char* key, const std::string& path,
                 Normalise normalise, std::string& out, std::string& error) {
-  const std::string builtIn = std::string("built-in ") + key;
+  const std::string builtIn = gallery::StartWords::Tr("built-in %1", key);
   if (!Check(fallback, normalise, builtIn, out, error)) return false;
   if (fromFile && !Check(fromFile->value, normalise,
                          path + ":" + std::to_string(fromFile->line) + ": " + key, out, error)) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/startup/start_words.h"
 #include "platform/ascii_case.h"
 #include "web/request_parts.h"
 
@@ -12,9 +13,12 @@ namespace {
 RootCheck SchemeAndHost(std::string_view address) {
   UrlPieces url;
   // No scheme guessing: "gallery.example" alone is refused rather than taken as http.
-  if (!SplitUrl(address, &url)) return {"", "is not an http or https address"};
+  if (!SplitUrl(address, &url))
+    return {"", gallery::StartWords::Tr("is not an http or https address")};
   if (url.userInfo || !url.extra.empty() || (!url.path.empty() && url.path != "/")) {
-    return {"", "must be only a scheme and a host, with an optional port (no path, query or user)"};
+    return {"", gallery::StartWords::Tr(
+                    "must be only a scheme and a host, with an optional port (no path, "
+                    "query or user)")};
   }
   // Host names are case-insensitive, but picture addresses are matched against the picture root
   // as text; lower case on both sides keeps them comparable.

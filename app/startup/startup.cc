@@ -13,6 +13,7 @@
 #include "app/startup/message_quote.h"
 #include "app/startup/refusal_window.h"
 #include "app/startup/site_choice.h"
+#include "app/startup/start_words.h"
 
 namespace gallery {
 namespace {
@@ -61,6 +62,7 @@ std::string ChooseSettings(const CommandLine& line, StartSettings& settings, Pro
 }  // namespace
 
 std::optional<int> PrepareStart(int argc, char** argv, StartSettings& settings) {
+  StartWords::Choose();
   const CommandLine line = ParseCommandLine(std::vector<std::string>(argv, argv + argc));
   switch (line.action) {
     case CommandLine::Action::kHelp:

@@ -13,10 +13,12 @@ conf=$conf_dir/gallery-browser.conf
 mkdir -p "$conf_dir" "$work/home"
 passed=0
 
-# Runs the program with the given arguments, no display and the scratch configuration folder.
+# Runs the program with the given arguments, no display and the scratch configuration folder,
+# under the locale $locale (English words unless it is Chinese).
+locale=C.UTF-8
 run() {
-  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME="$work/home" \
-    XDG_CONFIG_HOME="$work/config" "$program" "$@" >"$work/out" 2>"$work/err"
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u LANGUAGE LC_ALL="$locale" \
+    HOME="$work/home" XDG_CONFIG_HOME="$work/config" "$program" "$@" >"$work/out" 2>"$work/err"
 }
 
 # expect NAME STATUS STDERR_LINE ARGS...: the exit status and stderr, which must be exactly that
@@ -112,8 +114,8 @@ expect "no file"     1 "$no_display"
 mkdir -p "$work/home/.config/gallery-browser"
 printf 'colour = blue\n' >"$work/home/.config/gallery-browser/gallery-browser.conf"
 got=0
-env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_CONFIG_HOME HOME="$work/home" \
-  "$program" 2>"$work/err" || got=$?
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_CONFIG_HOME -u LANGUAGE \
+  LC_ALL=C.UTF-8 HOME="$work/home" "$program" 2>"$work/err" || got=$?
 [ "$got" -eq 2 ] && grep -q "^gallery-browser: $work/home/.config/gallery-browser/gallery-browser.conf:1: unknown key \"colour\"" "$work/err" ||
   fail "~/.config: status $got, $(cat "$work/err")"
 passed=$((passed + 1))
@@ -121,9 +123,25 @@ passed=$((passed + 1))
 # A DISPLAY that names no X server is no display either; Qt would abort there. Xvfb -displayfd
 # never picks a number this high, so no test's server can be there.
 got=0
-env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:59999 HOME="$work/home" \
-  XDG_CONFIG_HOME="$work/config" "$program" 2>"$work/err" || got=$?
+env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u LANGUAGE LC_ALL=C.UTF-8 DISPLAY=:59999 \
+  HOME="$work/home" XDG_CONFIG_HOME="$work/config" "$program" 2>"$work/err" || got=$?
 [ "$got" -eq 1 ] && [ "$(cat "$work/err")" = "$no_display" ] || fail "unreachable DISPLAY: status $got, $(cat "$work/err")"
 passed=$((passed + 1))
+
+# Under a Chinese locale (the locale need not be installed: Qt reads the variables) help and
+# refusals are in Chinese; the values and option names stay as typed.
+rm -f "$conf"
+for locale in zh_CN.UTF-8 zh_TW.UTF-8; do
+  run --help || fail "$locale --help: exit status $?"
+  head -1 "$work/out" | grep -q '^用法：gallery-browser \[选项\]$' || fail "$locale --help: $(head -3 "$work/out")"
+  grep -q -- '--picture-root <URL>' "$work/out" || fail "$locale --help lacks --picture-root"
+  passed=$((passed + 1))
+  expect "$locale no display" 1 "gallery-browser: 需要图形显示（X11 或 Wayland），但没有找到：请在桌面会话中运行，或设置 DISPLAY 或 WAYLAND_DISPLAY"
+  expect "$locale unknown" 2 "gallery-browser: 未知选项 'site'（见 --help）" --site http://g.example
+  expect "$locale scheme" 2 "gallery-browser: --site-root \"ftp://g.example\" 不是 http 或 https 地址" --site-root ftp://g.example
+done
+printf 'prefetch = maybe\n' >"$conf"
+expect "zh prefetch" 2 "gallery-browser: $conf:1: prefetch \"maybe\" 只能是 yes 或 no"
+locale=C.UTF-8
 
 echo "command line: $passed passed, 0 failed"

@@ -42,13 +42,11 @@ TEST(ProcessProxyTest, CheckProxySetting) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
-    const ProxyCheck check = CheckProxySetting(c.value);
-    EXPECT_EQ(check.proxy.mode, c.mode);
-    if (c.mode == Mode::kEnvironment) {
-      EXPECT_NE(check.error.find("is not a proxy address"), std::string::npos) << check.error;
-    } else {
-      EXPECT_EQ(check.error, "");
-      EXPECT_EQ(check.proxy.address, c.mode == Mode::kAddress ? c.value : "");
+    const std::optional<ProcessProxy> proxy = CheckProxySetting(c.value);
+    ASSERT_EQ(proxy.has_value(), c.mode != Mode::kEnvironment);
+    if (proxy) {
+      EXPECT_EQ(proxy->mode, c.mode);
+      EXPECT_EQ(proxy->address, c.mode == Mode::kAddress ? c.value : "");
     }
   }
 }

@@ -13,8 +13,10 @@
 
 #include "app/startup/command_line.h"
 #include "app/startup/message_quote.h"
+#include "app/startup/qt_language.h"
 #include "app/startup/refusal_window.h"
 #include "app/startup/settings_choice.h"
+#include "app/startup/start_words.h"
 
 namespace gallery {
 namespace {
@@ -109,7 +111,9 @@ TEST(SettingsChoiceTest, ProxyFromFlagOverFileOverEnvironment) {
 }
 
 TEST(SettingsChoiceTest, BadValuesNameTheirSource) {
-  const std::string notProxy = CheckProxySetting("").error;
+  const std::string notProxy =
+      "is not a proxy address (http://, https://, socks4://, socks4a://, socks5:// or socks5h:// "
+      "with a host and an optional port) nor none";
   EXPECT_EQ(ChooseProxy("proxy:3128", FileWith({})).error, "--proxy \"proxy:3128\" " + notProxy);
   // Checked even though the flag would win.
   EXPECT_EQ(ChooseProxy("none", FileWith("\x1b[1m")).error,
@@ -292,6 +296,32 @@ TEST(RefusalWindowTest, TheWindowShowsTheLineAsPlainText) {
   EXPECT_EQ(box->windowTitle(), kRefusalWindowTitle);
   EXPECT_EQ(box->textFormat(), Qt::PlainText);
   EXPECT_TRUE(box->text().endsWith(QString::fromUtf8(line))) << box->text().toStdString();
+}
+
+TEST(RefusalWindowTest, SpeaksChineseUnderAChineseLocale) {
+  App();
+  StartWords::Choose("zh_CN");
+  const std::unique_ptr<QMessageBox> box = MakeRefusalBox("--proxy \"x\" 不是代理地址");
+  StartWords::Choose("C");
+  EXPECT_EQ(box->windowTitle(), QStringLiteral("相册浏览器无法启动"));
+  EXPECT_TRUE(box->text().startsWith(QStringLiteral("gallery-browser 无法启动：")))
+      << box->text().toStdString();
+}
+
+// Qt's own dialogs (the file dialog, its overwrite question, the buttons of a message box) speak
+// the window's language, from Debian's translations of Qt.
+TEST(QtLanguageTest, QtsOwnWordsAreChinese) {
+  App();
+  QTranslator* translator = InstallQtTranslations(WindowLocale());
+  ASSERT_NE(translator, nullptr) << "qt6-translations-l10n is not installed";
+  const QString save = QCoreApplication::translate("QFileDialog", "&Save");
+  const QString overwrite =
+      QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?");
+  QCoreApplication::removeTranslator(translator);
+  delete translator;
+  EXPECT_EQ(save, QStringLiteral("保存(&S)"));
+  EXPECT_TRUE(overwrite.contains(QStringLiteral("已存在"))) << overwrite.toStdString();
+  EXPECT_EQ(InstallQtTranslations(QLocale(QLocale::English)), nullptr);
 }
 
 }  // namespace

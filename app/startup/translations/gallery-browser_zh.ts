@@ -1,0 +1,199 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh">
+<context>
+    <name>gallery::StartWords</name>
+    <message>
+        <source>Unexpected value after &apos;%1&apos;</source>
+        <translation>&apos;%1&apos; 后面不应有值</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; takes its value as the next argument: %1 VALUE</source>
+        <translation>&apos;%1&apos; 的值应作为下一个参数给出：%1 值</translation>
+    </message>
+    <message>
+        <source>Missing value after &apos;%1&apos;</source>
+        <translation>&apos;%1&apos; 后面缺少值</translation>
+    </message>
+    <message>
+        <source>Usage: </source>
+        <translation>用法：</translation>
+    </message>
+    <message>
+        <source>
+Options:
+</source>
+        <translation>
+选项：
+</translation>
+    </message>
+    <message>
+        <source>
+Qt&apos;s standard options are passed on to Qt: -style NAME, -stylesheet FILE,
+-platform NAME, -platformtheme NAME, -platformpluginpath PATH, -plugin NAME,
+-reverse, -display DISPLAY, -geometry GEOMETRY, -qwindowgeometry GEOMETRY,
+-qwindowtitle TITLE, -qwindowicon FILE, -session ID, -widgetcount.
+
+The configuration file is $XDG_CONFIG_HOME/gallery-browser/gallery-browser.conf
+(~/.config/gallery-browser/gallery-browser.conf when XDG_CONFIG_HOME is unset),
+one &quot;key = value&quot; a line, &quot;#&quot; starting a comment line:
+  site-root = https://gallery.example
+  picture-root = https://pics.gallery.example/
+  proxy = http://proxy.example:3128   (or none; without it, the variables
+                                       http_proxy, https_proxy, no_proxy)
+  prefetch = yes                      (or no; yes fetches the next album ahead)
+  connections-per-host = 6            (1 to 8 connections to one server)
+The command line wins over the file, the file over the built-in roots.
+
+Started without a terminal (from a menu), a refusal is also shown in a window;
+GALLERY_BROWSER_NO_DIALOG=1 in the environment keeps it on stderr only.
+</source>
+        <translation>
+传给 Qt 的 Qt 标准选项：-style 名称、-stylesheet 文件、
+-platform 名称、-platformtheme 名称、-platformpluginpath 路径、-plugin 名称、
+-reverse、-display 显示、-geometry 几何、-qwindowgeometry 几何、
+-qwindowtitle 标题、-qwindowicon 文件、-session 标识、-widgetcount。
+
+配置文件是 $XDG_CONFIG_HOME/gallery-browser/gallery-browser.conf
+（未设置 XDG_CONFIG_HOME 时为 ~/.config/gallery-browser/gallery-browser.conf），
+每行一个 &quot;键 = 值&quot;，以 &quot;#&quot; 开头的行是注释：
+  site-root = https://gallery.example
+  picture-root = https://pics.gallery.example/
+  proxy = http://proxy.example:3128   （或 none；不给出时使用环境变量
+                                       http_proxy、https_proxy、no_proxy）
+  prefetch = yes                      （或 no；yes 预先取下一个相册）
+  connections-per-host = 6            （到同一服务器的连接数，1 到 8）
+命令行优先于配置文件，配置文件优先于内置地址。
+
+不是从终端启动时（例如从菜单），拒绝启动的原因也会显示在窗口里；
+在环境中设置 GALLERY_BROWSER_NO_DIALOG=1 则只写到标准错误。
+</translation>
+    </message>
+    <message>
+        <source>Scheme and host of the gallery site (built-in: %1).</source>
+        <translation>相册网站的协议和主机（内置：%1）。</translation>
+    </message>
+    <message>
+        <source>Scheme and host of its picture server (built-in: %1).</source>
+        <translation>其图片服务器的协议和主机（内置：%1）。</translation>
+    </message>
+    <message>
+        <source>The proxy for every request (http://, https://, socks5:// …), or none for none; without it, the http_proxy, https_proxy and no_proxy variables.</source>
+        <translation>所有请求使用的代理（http://、https://、socks5:// …），none 表示不用代理；不给出时使用 http_proxy、https_proxy 和 no_proxy 环境变量。</translation>
+    </message>
+    <message>
+        <source>Shows this help.</source>
+        <translation>显示本帮助。</translation>
+    </message>
+    <message>
+        <source>Shows the version.</source>
+        <translation>显示版本。</translation>
+    </message>
+    <message>
+        <source>Unknown option &apos;%1&apos;</source>
+        <translation>未知选项 &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source> (see --help)</source>
+        <translation>（见 --help）</translation>
+    </message>
+    <message>
+        <source>Browses the albums of a picture-gallery site; a click on a picture saves it to the desktop folder.</source>
+        <translation>浏览图片网站的相册；单击图片即保存到桌面文件夹。</translation>
+    </message>
+    <message>
+        <source>unexpected argument %1</source>
+        <translation>多余的参数 %1</translation>
+    </message>
+    <message>
+        <source>expected &quot;key = value&quot; (known keys: %1)</source>
+        <translation>应为 &quot;键 = 值&quot;（可用的键：%1）</translation>
+    </message>
+    <message>
+        <source>unknown key %1</source>
+        <translation>未知的键 %1</translation>
+    </message>
+    <message>
+        <source> (known keys: %1)</source>
+        <translation>（可用的键：%1）</translation>
+    </message>
+    <message>
+        <source> is already set on line %1</source>
+        <translation> 已在第 %1 行设置过</translation>
+    </message>
+    <message>
+        <source>cannot read %1</source>
+        <translation>无法读取 %1</translation>
+    </message>
+    <message>
+        <source>: not a text file</source>
+        <translation>：不是文本文件</translation>
+    </message>
+    <message>
+        <source> (package qt6-wayland)</source>
+        <translation>（软件包 qt6-wayland）</translation>
+    </message>
+    <message>
+        <source> (package qt6-qpa-plugins)</source>
+        <translation>（软件包 qt6-qpa-plugins）</translation>
+    </message>
+    <message>
+        <source>Qt&apos;s Wayland platform plugin is not installed (package qt6-wayland); using X11 on DISPLAY %1 instead</source>
+        <translation>未安装 Qt 的 Wayland 平台插件（软件包 qt6-wayland）；改用 DISPLAY %1 上的 X11</translation>
+    </message>
+    <message>
+        <source>Qt&apos;s Wayland platform plugin is not installed (package qt6-wayland) and no X server answers instead: install qt6-wayland, or set DISPLAY</source>
+        <translation>未安装 Qt 的 Wayland 平台插件（软件包 qt6-wayland），也没有可用的 X 服务器：请安装 qt6-wayland，或设置 DISPLAY</translation>
+    </message>
+    <message>
+        <source>needs a graphical display (X11 or Wayland) and found none: run it in a desktop session, or set DISPLAY or WAYLAND_DISPLAY</source>
+        <translation>需要图形显示（X11 或 Wayland），但没有找到：请在桌面会话中运行，或设置 DISPLAY 或 WAYLAND_DISPLAY</translation>
+    </message>
+    <message>
+        <source>Qt&apos;s platform plugin %1 is not installed</source>
+        <translation>未安装 Qt 的平台插件 %1</translation>
+    </message>
+    <message>
+        <source>Gallery Browser cannot start</source>
+        <translation>相册浏览器无法启动</translation>
+    </message>
+    <message>
+        <source>gallery-browser cannot start:
+
+</source>
+        <translation>gallery-browser 无法启动：
+
+</translation>
+    </message>
+    <message>
+        <source>is not a proxy address (http://, https://, socks4://, socks4a://, socks5:// or socks5h:// with a host and an optional port) nor none</source>
+        <translation>不是代理地址（http://、https://、socks4://、socks4a://、socks5:// 或 socks5h://，带主机和可选的端口），也不是 none</translation>
+    </message>
+    <message>
+        <source>must be yes or no</source>
+        <translation>只能是 yes 或 no</translation>
+    </message>
+    <message>
+        <source>must be a whole number from 1 to %1</source>
+        <translation>必须是 1 到 %1 的整数</translation>
+    </message>
+    <message>
+        <source>built-in %1</source>
+        <translation>内置的 %1</translation>
+    </message>
+    <message>
+        <source>is not an http or https address</source>
+        <translation>不是 http 或 https 地址</translation>
+    </message>
+    <message>
+        <source>must be only a scheme and a host, with an optional port (no path, query or user)</source>
+        <translation>只能包含协议和主机，可带端口（不能有路径、查询或用户名）</translation>
+    </message>
+    <message>
+        <source> [options]
+</source>
+        <translation> [选项]
+</translation>
+    </message>
+</context>
+</TS>
