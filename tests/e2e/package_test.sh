@@ -19,6 +19,7 @@ for file in usr/bin/gallery-browser usr/bin/gallery-demo-site \
             usr/share/icons/hicolor/scalable/apps/gallery-browser.svg \
             usr/share/icons/hicolor/128x128/apps/gallery-browser.png \
             usr/share/man/man1/gallery-browser.1.gz usr/share/man/man1/gallery-demo-site.1.gz \
+            usr/share/man/zh_CN/man1/gallery-browser.1.gz \
             usr/share/doc/gallery-browser/copyright usr/share/doc/gallery-browser/changelog.Debian.gz \
             usr/share/lintian/overrides/gallery-browser; do
   [ -f "$work/root/$file" ] || fail "package lacks $file"
@@ -37,6 +38,11 @@ man_page=$(zcat "$work/root/usr/share/man/man1/gallery-browser.1.gz")
 for word in '\-\-site\-root' '\-\-picture\-root' '\-\-proxy' 'proxy = ' 'prefetch = yes' \
             'connections\-per\-host = ' 'Ctrl+S' 'Ctrl+Q' 'F5'; do
   [[ "$man_page" == *"$word"* ]] || fail "gallery-browser.1 does not mention $word"
+done
+# The Chinese one too, in Chinese.
+man_page_zh=$(zcat "$work/root/usr/share/man/zh_CN/man1/gallery-browser.1.gz")
+for word in '.SH 选项' '\-\-site\-root' '\-\-picture\-root' '\-\-proxy' 'connections\-per\-host = ' 'Ctrl+S' 'F5'; do
+  [[ "$man_page_zh" == *"$word"* ]] || fail "zh_CN/gallery-browser.1 does not mention $word"
 done
 
 # The libraries' versions come from dpkg-shlibdeps.
