@@ -5,8 +5,9 @@
 # 1920 × 1080 screen (the window fits, every control on screen), and docs/dark-theme.png with
 # GTK's dark Adwaita theme given to Qt through its GTK platform theme (qt6-gtk-platformtheme;
 # the shot is left out, saying so, where that plugin is missing).
-# Then, at scale 1, the closer look at box 8 (docs/screenshots/closer-look.png) and the menu of
-# box 9 open (docs/screenshots/picture-menu.png).
+# Then, at scale 1, the closer look at box 8 (docs/screenshots/closer-look.png), the menu of
+# box 9 open (docs/screenshots/picture-menu.png), and the file dialog of its "另存为…"
+# (docs/screenshots/save-as.png).
 # Usage: tools/take_screenshots.sh BUILD_DIR DOCS_DIR
 set -euo pipefail
 build=$1
@@ -79,10 +80,14 @@ shoot_picture_actions() {  # folder
   xdotool mousemove --window "$window" $((box_x + box_w / 2)) $((box_y + box_h / 2)) click 3
   sleep 1
   "$build/tools/grab-screen" "$out/picture-menu.png" 50 50 938 646
+  # Its third entry, "另存为…": Qt's file dialog, in the window's language.
+  xdotool key Down Down Down Return
+  sleep 2
+  "$build/tools/grab-screen" "$out/save-as.png" 0 0 1040 760
   kill "$app"
   wait "$app" 2>/dev/null || true
   app=
-  echo "saved $out/closer-look.png $out/picture-menu.png"
+  echo "saved $out/closer-look.png $out/picture-menu.png $out/save-as.png"
 }
 
 start_site
