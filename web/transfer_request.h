@@ -27,6 +27,10 @@ struct TransferRequest {
   std::size_t maxBodyBytes = kMaxBodyBytes;
   std::string userAgent;  // sent when not empty and no line names one
   bool followRedirects = true;
+  // When not empty, a redirect is followed only to an address that begins with one of these
+  // (scheme, host, port and the path's start, as RedirectAllowed compares them); any other ends
+  // the transfer before a connection to it is made. A server cannot send requests elsewhere.
+  std::vector<std::string> redirectPrefixes;
   std::string proxy;           // empty: the process's proxy (web/process_proxy.h)
   std::string user, password;  // basic authentication when user is not empty
   std::string proxyUser, proxyPassword;

@@ -14,6 +14,7 @@ const std::string* TransferResult::Field(std::string_view name) const {
 TransferFault TransferResult::Fault() const {
   if (cancelled) return TransferFault::kCancelled;
   if (code == CURLE_OK) return TransferFault::kNone;
+  if (foreignRedirect) return TransferFault::kForeignRedirect;
   if (tooLarge) return TransferFault::kTooLarge;
   switch (code) {
     case CURLE_FAILED_INIT:

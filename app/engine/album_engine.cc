@@ -281,8 +281,8 @@ void AlbumEngine::FetchPage(StoredAlbum& album, JobKind kind) {
   album.page = StoredAlbum::Page::kLoading;
   Fetch<AlbumPageResult>(
       kind, &album, std::move(request),
-      [root = settings_.site.pictureRoot](TransferResult fetched, TryOutcome outcome) {
-        return ReadAlbumPage(std::move(fetched), std::move(outcome), root);
+      [roots = settings_.site.pictureRoots](TransferResult fetched, TryOutcome outcome) {
+        return ReadAlbumPage(std::move(fetched), std::move(outcome), roots);
       },
       [this, id = album.id, epoch = album.epoch](AlbumPageResult r) {
         OnAlbumPage(id, epoch, std::move(r));
@@ -290,16 +290,21 @@ void AlbumEngine::FetchPage(StoredAlbum& album, JobKind kind) {
 }
 
 void AlbumEngine::FetchPictureFor(StoredAlbum& album, const BoxPicture& picture, JobKind kind) {
-  const std::optional<TransferRequest> request = WinInetRequest(
+  std::optional<TransferRequest> request = WinInetRequest(
       picture.address, {.timeouts = settings_.pictureTimeouts, .caFile = settings_.caFile});
   if (!request || request->url.empty()) {
     album.boxes[picture.box] =
         StoredBox{BoxState::kFailed, nullptr, nullptr, GbkLiteral("地址无效")};
     return;
   }
+  // A picture server may redirect to its own pictures, or another picture server's, and nowhere
+  // else: a page's sources are held to the roots, and so are the servers' answers.
+  for (const Text& root : settings_.site.pictureRoots) {
+    request->redirectPrefixes.push_back(root.str());
+  }
   album.boxes[picture.box] = StoredBox{BoxState::kLoading, nullptr, nullptr, {}};
   Fetch<PictureResult>(
-      kind, &album, *request,
+      kind, &album, std::move(*request),
       [w = settings_.fitWidth, h = settings_.fitHeight](TransferResult fetched,
                                                         TryOutcome outcome) {
         return ReadPicture(std::move(fetched), std::move(outcome), w, h);

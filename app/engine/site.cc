@@ -2,7 +2,7 @@
 
 namespace gallery {
 
-GallerySite BuildTimeSite() { return {GALLERY_SITE_ROOT, GALLERY_PICTURE_ROOT}; }
+GallerySite BuildTimeSite() { return {GALLERY_SITE_ROOT, {GALLERY_PICTURE_ROOT}}; }
 
 Text FirstListPageUrl(const GallerySite& site) {
   return site.siteRoot + "/gexingqqziyuan/touxiang/";
