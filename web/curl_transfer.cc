@@ -192,6 +192,12 @@ bool CurlTransfer::ConfigureHeaders() {
   // libcurl adds lines of its own unless told otherwise: the caller's set is the whole set.
   if (!HasHeader(r.headerLines, "Accept")) lines.emplace_back("Accept:");
   lines.emplace_back("Expect:");
+  // libcurl undoes a Content-Encoding only when CURLOPT_ACCEPT_ENCODING is set, and then sends
+  // its own Accept-Encoding unless a line of the caller's names one (or removes it).
+  if (r.decodeBody) {
+    if (!Set(easy_, CURLOPT_ACCEPT_ENCODING, "")) return false;
+    if (!HasHeader(r.headerLines, "Accept-Encoding")) lines.emplace_back("Accept-Encoding:");
+  }
   for (const std::string& line : lines) {
     curl_slist* grown = curl_slist_append(headers_, line.c_str());
     if (!grown) return false;

@@ -7,10 +7,11 @@
 // Only http and https are spoken; a redirect from https to http is refused, and so is one outside
 // the request's redirectPrefixes, before anything is sent where it leads. The proxy is the
 // request's own, else the process's (web/process_proxy.h); TLS certificates are verified;
-// nothing is decoded; the path goes out as given; https speaks HTTP/2 where the server offers it
-// (ALPN), waiting to share a connection that multiplexes, and http speaks HTTP/1.1. After a 303
-// the request becomes a GET without body; 307 and 308 keep method and body. The response whose
-// body libcurl delivers, or the last one when the transfer ends without following it, is final.
+// a body is decoded only when the request asks (decodeBody); the path goes out as given; https
+// speaks HTTP/2 where the server offers it (ALPN), waiting to share a connection that multiplexes,
+// and http speaks HTTP/1.1. After a 303 the request becomes a GET without body; 307 and 308 keep
+// method and body. The response whose body libcurl delivers, or the last one when the transfer ends
+// without following it, is final.
 
 #include <curl/curl.h>
 

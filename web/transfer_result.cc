@@ -38,6 +38,8 @@ TransferFault TransferResult::Fault() const {
       return TransferFault::kInsecure;
     case CURLE_TOO_MANY_REDIRECTS:
       return TransferFault::kTooManyHops;
+    case CURLE_BAD_CONTENT_ENCODING:
+      return TransferFault::kUndecodable;
     case CURLE_ABORTED_BY_CALLBACK:
       return TransferFault::kCancelled;
     default:

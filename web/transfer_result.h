@@ -35,6 +35,8 @@ enum class TransferFault {
   kCancelled,    // the owner cancelled it, or the loop stopped
   // A redirect led outside the request's redirectPrefixes; it was not followed.
   kForeignRedirect,
+  // The body came in a Content-Encoding that could not be undone.
+  kUndecodable,
 };
 
 struct TransferResult {
