@@ -31,7 +31,8 @@ inline constexpr char kPictureSrcPattern[] = "src=\".*?\"/>";
 [[nodiscard]] Text FirstListPageUrl(const GallerySite& site);
 // SiteRoot + "/gexingqqziyuan/touxiang/index_" + n + ".html". ListPageUrl(site, "2") is page 2.
 [[nodiscard]] Text ListPageUrl(const GallerySite& site, const Text& n);
-// SiteRoot + "/gexing/" + id + ".html".
+// SiteRoot + "/gexing/" + id + ".html", with "?", "#" and "/" in the id percent-encoded: they are
+// part of the id. AlbumPageUrl(site, "a?b") ends in "/gexing/a%3Fb.html".
 [[nodiscard]] Text AlbumPageUrl(const GallerySite& site, const Text& albumId);
 
 }  // namespace gallery
