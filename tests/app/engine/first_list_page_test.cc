@@ -6,6 +6,7 @@
 
 #include "tests/app/engine/engine_fixture.h"
 #include "text/gbk_literal.h"
+#include "web/winhttp_fetch.h"
 
 namespace gallery {
 namespace {
@@ -117,6 +118,27 @@ TEST_F(FirstListPageTest, CompressedUnaskedIsReadOrRefused) {
       ASSERT_TRUE(RunUntil(*w, [&] { return w->controls.Status() == refused; }))
           << w->controls.Status().str();
     }
+    EXPECT_EQ(site_.Count(kFirstList), asked + 1);
+  }
+}
+
+// A page beyond the page cap is refused as too large, and so is a small compressed body that
+// would unpack beyond it.
+TEST_F(FirstListPageTest, BeyondThePageCapIsTooLarge) {
+  const std::string list = TestSite::ListPage(Ids(100, 2)) + std::string(kMaxPageBytes, ' ');
+  const Text refused = GbkLiteral("无法打开相册列表: 内容过大 (F5 重试)");
+  for (const bool compressed : {false, true}) {
+    SCOPED_TRACE(compressed ? "gzip" : "plain");
+    const std::string body = compressed ? Compressed(list, 31) : list;
+    ASSERT_LT(body.size(), compressed ? kMaxPageBytes / 100 : kMaxPageBytes * 2);
+    site_.FailNext(
+        kFirstList,
+        {MakeReply("200 OK", {compressed ? "Content-Encoding: gzip" : "X-Plain: 1"}, body)});
+    const int asked = site_.Count(kFirstList);
+    const std::unique_ptr<Window> w = Open();
+    ASSERT_TRUE(RunUntil(*w, [&] { return w->controls.Status() == refused; }))
+        << w->controls.Status().str();
+    EXPECT_TRUE(w->controls.ComboItems().empty());
     EXPECT_EQ(site_.Count(kFirstList), asked + 1);
   }
 }
