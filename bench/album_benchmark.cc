@@ -205,7 +205,7 @@ void BM_WarmAlbumHttp2(benchmark::State& state) {
   }
   WriteH2Site(folder, pictures);
   BenchCaFile() = ca;
-  WarmAlbum(state, {Text(site), Text(pictures)});
+  WarmAlbum(state, {Text(site), {Text(pictures)}});
 }
 
 // The same album's 18 requests with bare libcurl on a warm HTTP/2 connection: the page, then the

@@ -34,7 +34,7 @@ class BenchSite {
   }
 
   [[nodiscard]] GallerySite Site() const {
-    return {Text(server_->Url("")), Text(server_->Url("/pics/"))};
+    return {Text(server_->Url("")), {Text(server_->Url("/pics/"))}};
   }
   // Requests answered so far.
   [[nodiscard]] int Requests() const { return requests_; }

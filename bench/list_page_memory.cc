@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
   {
     gallery::PostQueue queue;
     gallery::EngineSettings settings;
-    settings.site = {gallery::Text(root), gallery::Text(root + "/pics/")};
+    settings.site = {gallery::Text(root), {gallery::Text(root + "/pics/")}};
     settings.retry.delays = {};
     gallery::BackgroundWork work(queue.Poster());
     gallery::AlbumEngine engine(controls, settings, work);

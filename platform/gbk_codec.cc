@@ -195,6 +195,15 @@ std::string EncodeGbk(std::u16string_view utf16) {
   return out;
 }
 
+bool GbkHolds(char16_t unit) { return unit < 0x80 || Tables().fromUnicode[unit] != 0; }
+
+std::size_t GbkHeldPrefix(std::u16string_view utf16) {
+  const GbkTables& t = Tables();
+  std::size_t n = 0;
+  while (n < utf16.size() && (utf16[n] < 0x80 || t.fromUnicode[utf16[n]] != 0)) ++n;
+  return n;
+}
+
 std::size_t EncodedGbkLength(std::u16string_view utf16) {
   std::size_t length = 0;
   ForEachGbkCode(utf16, [&length](std::uint16_t code) { length += code >= 0x100 ? 2 : 1; });

@@ -25,6 +25,12 @@ namespace gallery::platform {
 std::size_t DecodeGbkInto(std::string_view gbk, char16_t* out, char16_t invalid = u'?');
 std::size_t EncodeGbkInto(std::u16string_view utf16, char* out);
 
+// Whether GBK holds the character of this UTF-16 unit (a surrogate never: GBK has no character
+// beyond U+FFFF). GbkHolds(u'中') is true, GbkHolds(u'한') false.
+[[nodiscard]] bool GbkHolds(char16_t unit);
+// How many units at the start of utf16 GBK holds, one after the other.
+[[nodiscard]] std::size_t GbkHeldPrefix(std::u16string_view utf16);
+
 // The number of bytes EncodeGbk(utf16) has, without making it.
 [[nodiscard]] std::size_t EncodedGbkLength(std::u16string_view utf16);
 

@@ -211,6 +211,11 @@ std::vector<RecordedRequest> LoopbackServer::requests() const {
   return requests_;
 }
 
+int LoopbackServer::connectionsAccepted() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return connectionsAccepted_;
+}
+
 void LoopbackServer::CloseIdleConnections() {
   std::lock_guard<std::mutex> lock(mutex_);
   for (const auto& [fd, idle] : open_) {

@@ -89,6 +89,8 @@ class LoopbackServer {
   // "http://127.0.0.1:<port>" + path (or the address listened on), or "https://…" over TLS.
   [[nodiscard]] std::string Url(const std::string& path) const;
   [[nodiscard]] std::vector<RecordedRequest> requests() const;
+  // Connections accepted so far, a request on them or not: whether anything reached the server.
+  [[nodiscard]] int connectionsAccepted() const;
 
   // Both take effect from the next request on; the defaults are kKeep and an instant link.
   void SetIdleConnections(IdleConnections mode) { idleMode_ = mode; }

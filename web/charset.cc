@@ -37,7 +37,7 @@ std::optional<Text> ConvertPage(const Bytes& pageBytes, const Text& label) {
     return std::nullopt;
   }
   if (!units.empty() && units.front() == u'\xFEFF') units.erase(0, 1);
-  return Text(platform::Utf16ToGbk(units));
+  return Text(platform::Utf16PageToGbk(units));
 }
 
 }  // namespace

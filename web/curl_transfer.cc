@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/ascii_case.h"
+#include "web/address_prefix.h"
 #include "web/cookie_bounds.h"
 #include "web/curl_share.h"
 #include "web/process_proxy.h"
@@ -191,6 +192,12 @@ bool CurlTransfer::ConfigureHeaders() {
   // libcurl adds lines of its own unless told otherwise: the caller's set is the whole set.
   if (!HasHeader(r.headerLines, "Accept")) lines.emplace_back("Accept:");
   lines.emplace_back("Expect:");
+  // libcurl undoes a Content-Encoding only when CURLOPT_ACCEPT_ENCODING is set, and then sends
+  // its own Accept-Encoding unless a line of the caller's names one (or removes it).
+  if (r.decodeBody) {
+    if (!Set(easy_, CURLOPT_ACCEPT_ENCODING, "")) return false;
+    if (!HasHeader(r.headerLines, "Accept-Encoding")) lines.emplace_back("Accept-Encoding:");
+  }
   for (const std::string& line : lines) {
     curl_slist* grown = curl_slist_append(headers_, line.c_str());
     if (!grown) return false;
@@ -317,8 +324,31 @@ bool CurlTransfer::HeaderLine(std::string line) {
   if (line.empty() && !(blockStatus_ >= 100 && blockStatus_ < 200)) {
     blockDone_ = true;
     ++completeBlocks_;
+    if (!RedirectPermitted()) {
+      result_.foreignRedirect = true;
+      return false;  // libcurl ends the transfer here, before it connects where Location says
+    }
   }
   return true;
+}
+
+// Judged when a redirect's header block is complete, which is before libcurl follows it: libcurl
+// 7.88 fills CURLINFO_REDIRECT_URL only once a transfer is done, so the first Location (the one
+// libcurl follows) is resolved here from the address this response came from.
+bool CurlTransfer::RedirectPermitted() const {
+  if (!request_.followRedirects || request_.redirectPrefixes.empty() || blockStatus_ < 300 ||
+      blockStatus_ >= 400) {
+    return true;
+  }
+  const std::vector<HeaderField> fields = ParseFields(block_);
+  const auto location = std::find_if(fields.begin(), fields.end(), [](const HeaderField& f) {
+    return platform::AsciiEqualsIgnoringCase(f.name, "Location");
+  });
+  // Without a Location, or with an empty one, libcurl follows nothing.
+  if (location == fields.end() || location->value.empty()) return true;
+  const char* from = nullptr;
+  return curl_easy_getinfo(easy_, CURLINFO_EFFECTIVE_URL, &from) == CURLE_OK && from &&
+         RedirectAllowed(from, location->value, request_.redirectPrefixes);
 }
 
 bool CurlTransfer::BodyBytes(const char* data, std::size_t n) {

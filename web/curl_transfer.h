@@ -4,12 +4,14 @@
 // transfer loop (web/curl_loop.cc) beside every other transfer, and touched by that thread only
 // once it is handed over. Callers use web/transfer.h; this is the loop's side.
 //
-// Only http and https are spoken; a redirect from https to http is refused. The proxy is the
+// Only http and https are spoken; a redirect from https to http is refused, and so is one outside
+// the request's redirectPrefixes, before anything is sent where it leads. The proxy is the
 // request's own, else the process's (web/process_proxy.h); TLS certificates are verified;
-// nothing is decoded; the path goes out as given; https speaks HTTP/2 where the server offers it
-// (ALPN), waiting to share a connection that multiplexes, and http speaks HTTP/1.1. After a 303
-// the request becomes a GET without body; 307 and 308 keep method and body. The response whose
-// body libcurl delivers, or the last one when the transfer ends without following it, is final.
+// a body is decoded only when the request asks (decodeBody); the path goes out as given; https
+// speaks HTTP/2 where the server offers it (ALPN), waiting to share a connection that multiplexes,
+// and http speaks HTTP/1.1. After a 303 the request becomes a GET without body; 307 and 308 keep
+// method and body. The response whose body libcurl delivers, or the last one when the transfer ends
+// without following it, is final.
 
 #include <curl/curl.h>
 
@@ -52,6 +54,7 @@ class CurlTransfer {
   static int OnSeek(void* self, curl_off_t offset, int origin);
   static int OnConnected(void* self, char*, char*, int, int);
   bool HeaderLine(std::string line);
+  [[nodiscard]] bool RedirectPermitted() const;
   bool BodyBytes(const char* data, std::size_t n);
 
   TransferRequest request_;

@@ -26,7 +26,15 @@ struct TransferRequest {
   // A response body beyond this many bytes fails the transfer; the bytes up to it are delivered.
   std::size_t maxBodyBytes = kMaxBodyBytes;
   std::string userAgent;  // sent when not empty and no line names one
+  // A body that arrives compressed (Content-Encoding gzip, deflate, br, zstd) is delivered
+  // decoded, asked for or not; the request's header lines stay the caller's (libcurl announces
+  // no Accept-Encoding of its own). One in an encoding libcurl cannot undo fails the transfer.
+  bool decodeBody = false;
   bool followRedirects = true;
+  // When not empty, a redirect is followed only to an address that begins with one of these
+  // (scheme, host, port and the path's start, as RedirectAllowed compares them); any other ends
+  // the transfer before a connection to it is made. A server cannot send requests elsewhere.
+  std::vector<std::string> redirectPrefixes;
   std::string proxy;           // empty: the process's proxy (web/process_proxy.h)
   std::string user, password;  // basic authentication when user is not empty
   std::string proxyUser, proxyPassword;

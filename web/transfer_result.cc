@@ -14,6 +14,7 @@ const std::string* TransferResult::Field(std::string_view name) const {
 TransferFault TransferResult::Fault() const {
   if (cancelled) return TransferFault::kCancelled;
   if (code == CURLE_OK) return TransferFault::kNone;
+  if (foreignRedirect) return TransferFault::kForeignRedirect;
   if (tooLarge) return TransferFault::kTooLarge;
   switch (code) {
     case CURLE_FAILED_INIT:
@@ -37,6 +38,8 @@ TransferFault TransferResult::Fault() const {
       return TransferFault::kInsecure;
     case CURLE_TOO_MANY_REDIRECTS:
       return TransferFault::kTooManyHops;
+    case CURLE_BAD_CONTENT_ENCODING:
+      return TransferFault::kUndecodable;
     case CURLE_ABORTED_BY_CALLBACK:
       return TransferFault::kCancelled;
     default:

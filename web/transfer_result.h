@@ -33,6 +33,10 @@ enum class TransferFault {
   kInsecure,     // TLS failed, or a redirect from https to http was refused
   kTooManyHops,  // the redirect chain went beyond its limit
   kCancelled,    // the owner cancelled it, or the loop stopped
+  // A redirect led outside the request's redirectPrefixes; it was not followed.
+  kForeignRedirect,
+  // The body came in a Content-Encoding that could not be undone.
+  kUndecodable,
 };
 
 struct TransferResult {
@@ -46,6 +50,8 @@ struct TransferResult {
   bool sent = false;           // a connection was made and the request went out
   bool tooLarge = false;       // the body or the header block went beyond its limit
   bool cancelled = false;      // cancelled by its owner, or the loop stopped
+  // A redirect led outside the request's redirectPrefixes; nothing was sent where it led.
+  bool foreignRedirect = false;
   // Retry-After as the final response asked (libcurl reads seconds or an HTTP date); nullopt when
   // it asked nothing, something unreadable, or more than kMaxRetryAfter.
   std::optional<std::chrono::seconds> retryAfter;

@@ -154,6 +154,8 @@ int SetUpRequest(const Text& url, const WinHttpFetchOptions& o, TransferRequest&
   t.requestCookies = o.cookies != nullptr;
   // One byte beyond a page's limit, so that the read sees the page went over it.
   t.maxBodyBytes = kMaxPageBytes + 1;
+  // Some servers compress a page nobody asked them to; it is read as the text it stands for.
+  t.decodeBody = true;
   t.followRedirects = !o.disableRedirects.value_or(false);
   t.proxy = FetcherProxy(platform::GbkToUtf8(o.proxy.value_or(Text()).view()), parts.secure);
   const auto given = [](const std::optional<Text>& text) { return text && !text->empty(); };

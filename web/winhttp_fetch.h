@@ -1,7 +1,9 @@
 #pragma once
 
 // Fetching a web page as GBK Text: one HTTP(S) request with the page fetcher's default header
-// lines, the body read whole and converted from the charset the page declares. A page's way:
+// lines, the body read whole (decoded first when the server sent it compressed, asked or not: the
+// request's Accept-Encoding line stays the fetcher's own) and converted from the charset the page
+// declares. A page's way:
 //   the engine (app/engine/album_engine.cc) asks WinHttpRequest (here) for the request, and
 //   reads the result with WinHttpPage; a blocking caller asks WinHttpFetch, which does both;
 //   web/request_parts.cc takes the address apart (SplitUrl) and puts the request together;

@@ -99,11 +99,9 @@ void AlbumEngine::RequestListPage() {
   const std::optional<int> due = navigation_.DueListPage();
   if (listFetching_ || !due) return;
   const int page = *due;
-  const Text url =
-      page == 1 ? FirstListPageUrl(settings_.site) : ListPageUrl(settings_.site, ToText(page));
   TransferRequest request;
-  if (WinHttpRequest(url, {.caFile = settings_.caFile}, &request) != 0) {
-    ShowListFailure(GbkLiteral("地址无效"));
+  if (WinHttpRequest(ListPageAddress(page), {.caFile = settings_.caFile}, &request) != 0) {
+    ShowListFailure(GbkLiteral("无法打开相册列表: 地址无效 (F5 重试)"));
     return;
   }
   listFetching_ = true;
@@ -115,23 +113,25 @@ void AlbumEngine::RequestListPage() {
       [this, page](ListPageResult r) { OnListPage(page, std::move(r)); });
 }
 
+Text AlbumEngine::ListPageAddress(int page) const {
+  return page == 1 ? FirstListPageUrl(settings_.site) : ListPageUrl(settings_.site, ToText(page));
+}
+
 void AlbumEngine::OnListPage(int page, ListPageResult result) {
   listFetching_ = false;
   if (!result.outcome.ok) {
-    // The page stays due for the next "下一页"; a missing page after the first ends the albums.
-    const bool waited = navigation_.StepWaiting();
-    const long status = result.outcome.status;
-    navigation_.ListPageFailed(page, status == 404 || status == 410);
-    if (page == 1) {
-      firstListFailed_ = true;
-      if (!shownId_ || shownId_->empty()) ShowListFailure(result.outcome.why);
-    }
-    UpdateButtons();
-    UpdateStatus();
-    if (waited && !navigation_.AtEnd()) {
-      controls_.SetStatus(GbkLiteral("无法打开下一页相册列表: ") + result.outcome.why +
-                          GbkLiteral(" (下一页 重试)"));
-    }
+    const Text& why = result.outcome.why;
+    ListPageFailed(page, result.outcome.status,
+                   GbkLiteral("无法打开相册列表: ") + why + GbkLiteral(" (F5 重试)"),
+                   GbkLiteral("无法打开下一页相册列表: ") + why + GbkLiteral(" (下一页 重试)"));
+    return;
+  }
+  if (page == 1 && result.ids.empty()) {
+    // The first page came but holds no album link in the site's form (other markup): rather than
+    // an empty window, the address is named, and the page stays due for F5 or "下一页". A later
+    // page without albums is the site's end, as one that brings no new album is.
+    const Text said = GbkLiteral("相册列表里没有相册: ") + ListPageAddress(page);
+    ListPageFailed(page, 0, said, said);
     return;
   }
   if (page == 1) firstListFailed_ = false;
@@ -152,10 +152,24 @@ void AlbumEngine::OnListPage(int page, ListPageResult result) {
   RequestListPage();
 }
 
-void AlbumEngine::ShowListFailure(const Text& why) {
+void AlbumEngine::ListPageFailed(int page, long status, const Text& firstPageStatus,
+                                 const Text& waitedStatus) {
+  // The page stays due for the next "下一页"; a missing page after the first ends the albums.
+  const bool waited = navigation_.StepWaiting();
+  navigation_.ListPageFailed(page, status == 404 || status == 410);
+  if (page == 1) {
+    firstListFailed_ = true;
+    if (!shownId_ || shownId_->empty()) ShowListFailure(firstPageStatus);
+  }
+  UpdateButtons();
+  UpdateStatus();
+  if (waited && !navigation_.AtEnd()) controls_.SetStatus(waitedStatus);
+}
+
+void AlbumEngine::ShowListFailure(const Text& status) {
   shownId_ = Text();
   Render();
-  controls_.SetStatus(GbkLiteral("无法打开相册列表: ") + why + GbkLiteral(" (F5 重试)"));
+  controls_.SetStatus(status);
 }
 
 // ---- Navigation ----
@@ -281,8 +295,8 @@ void AlbumEngine::FetchPage(StoredAlbum& album, JobKind kind) {
   album.page = StoredAlbum::Page::kLoading;
   Fetch<AlbumPageResult>(
       kind, &album, std::move(request),
-      [root = settings_.site.pictureRoot](TransferResult fetched, TryOutcome outcome) {
-        return ReadAlbumPage(std::move(fetched), std::move(outcome), root);
+      [roots = settings_.site.pictureRoots](TransferResult fetched, TryOutcome outcome) {
+        return ReadAlbumPage(std::move(fetched), std::move(outcome), roots);
       },
       [this, id = album.id, epoch = album.epoch](AlbumPageResult r) {
         OnAlbumPage(id, epoch, std::move(r));
@@ -290,16 +304,21 @@ void AlbumEngine::FetchPage(StoredAlbum& album, JobKind kind) {
 }
 
 void AlbumEngine::FetchPictureFor(StoredAlbum& album, const BoxPicture& picture, JobKind kind) {
-  const std::optional<TransferRequest> request = WinInetRequest(
+  std::optional<TransferRequest> request = WinInetRequest(
       picture.address, {.timeouts = settings_.pictureTimeouts, .caFile = settings_.caFile});
   if (!request || request->url.empty()) {
     album.boxes[picture.box] =
         StoredBox{BoxState::kFailed, nullptr, nullptr, GbkLiteral("地址无效")};
     return;
   }
+  // A picture server may redirect to its own pictures, or another picture server's, and nowhere
+  // else: a page's sources are held to the roots, and so are the servers' answers.
+  for (const Text& root : settings_.site.pictureRoots) {
+    request->redirectPrefixes.push_back(root.str());
+  }
   album.boxes[picture.box] = StoredBox{BoxState::kLoading, nullptr, nullptr, {}};
   Fetch<PictureResult>(
-      kind, &album, *request,
+      kind, &album, std::move(*request),
       [w = settings_.fitWidth, h = settings_.fitHeight](TransferResult fetched,
                                                         TryOutcome outcome) {
         return ReadPicture(std::move(fetched), std::move(outcome), w, h);

@@ -98,7 +98,11 @@ class AlbumEngine : public AlbumCommands {
 
   void RequestListPage();
   void OnListPage(int page, ListPageResult result);
-  void ShowListFailure(const Text& why);
+  // A list page that brought no albums stays due; the status line says firstPageStatus when it
+  // was the first and the window shows nothing yet, waitedStatus when a step waited for it.
+  void ListPageFailed(int page, long status, const Text& firstPageStatus, const Text& waitedStatus);
+  void ShowListFailure(const Text& status);
+  [[nodiscard]] Text ListPageAddress(int page) const;
 
   void Render();
   void RenderBox(const StoredAlbum* album, BoxNumber box);
@@ -128,7 +132,7 @@ class AlbumEngine : public AlbumCommands {
   bool shownStop_ = true;
   std::optional<Text> aheadId_;  // the album fetched ahead
 
-  std::size_t indexed_ = 0;    // how many of navigation_'s items the drop-down holds
+  std::size_t indexed_ = 0;  // how many of navigation_'s items the drop-down holds
   bool listFetching_ = false;
   bool firstListFailed_ = false;
   std::shared_ptr<RetryingFetch> listFetch_;

@@ -42,11 +42,12 @@ ListPageResult ReadListPage(TransferResult fetched, TryOutcome outcome) {
       });
 }
 
-AlbumPageResult ReadAlbumPage(TransferResult fetched, TryOutcome outcome, const Text& pictureRoot) {
+AlbumPageResult ReadAlbumPage(TransferResult fetched, TryOutcome outcome,
+                              const std::vector<Text>& pictureRoots) {
   return ReadPage<AlbumPageResult>(
-      fetched, std::move(outcome), [&pictureRoot](const Text& page, AlbumPageResult& result) {
-        result.skipping = AlbumPictures(page, pictureRoot, kSkipForeign);
-        result.stopping = AlbumPictures(page, pictureRoot, kStopAtForeign);
+      fetched, std::move(outcome), [&pictureRoots](const Text& page, AlbumPageResult& result) {
+        result.skipping = AlbumPictures(page, pictureRoots, kSkipForeign);
+        result.stopping = AlbumPictures(page, pictureRoots, kStopAtForeign);
       });
 }
 

@@ -38,7 +38,7 @@ struct PictureResult {
 // from its charset), when the outcome is ok; the outcome goes along either way.
 [[nodiscard]] ListPageResult ReadListPage(TransferResult fetched, TryOutcome outcome);
 [[nodiscard]] AlbumPageResult ReadAlbumPage(TransferResult fetched, TryOutcome outcome,
-                                            const Text& pictureRoot);
+                                            const std::vector<Text>& pictureRoots);
 [[nodiscard]] PictureResult ReadPicture(TransferResult fetched, TryOutcome outcome, int fitWidth,
                                         int fitHeight);
 

@@ -44,6 +44,10 @@ TryOutcome JudgeTransfer(const TransferResult& r) {
       return Failed("安全连接失败", false);
     case TransferFault::kTooManyHops:
       return Failed("重定向过多", false);
+    case TransferFault::kForeignRedirect:
+      return Failed("重定向到图片服务器以外", false);
+    case TransferFault::kUndecodable:
+      return Failed("服务器发来无法解开的压缩内容", false);
     case TransferFault::kCancelled:
       return Failed("已取消", false);
   }

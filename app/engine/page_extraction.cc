@@ -1,26 +1,25 @@
 #include "app/engine/page_extraction.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "app/engine/controls.h"
 #include "app/engine/site.h"
 #include "text/regex_matcher.h"
 #include "text/text_ops.h"
+#include "web/address_prefix.h"
 
 namespace gallery {
 namespace {
 
-// Whether a request for address goes to the picture server: the address begins with its root,
-// that is with the same scheme, host and port. A root that ends before its "/" must still end the
-// host there ("http://pics.example" does not own "http://pics.example.evil/"). An address that
-// merely holds the root elsewhere, in a query for instance, names another host, and a page could
-// otherwise send the user's requests anywhere.
-bool OnPictureServer(const Text& address, const Text& pictureRoot) {
-  const std::string_view root = pictureRoot.view();
-  const std::string_view a = address.view();
-  if (root.empty() || !a.starts_with(root)) return false;
-  return root.back() == '/' || a.size() == root.size() ||
-         std::string_view("/?#").find(a[root.size()]) != std::string_view::npos;
+// Whether a request for address goes to a picture server: the address begins with one of their
+// roots, that is with the same scheme, host and port. An address that merely holds a root
+// elsewhere, in a query for instance, names another host, and a page could otherwise send the
+// user's requests anywhere.
+bool OnPictureServer(const Text& address, const std::vector<Text>& pictureRoots) {
+  return std::any_of(pictureRoots.begin(), pictureRoots.end(), [&address](const Text& root) {
+    return BeginsWithRoot(address.view(), root.view());
+  });
 }
 
 // How the site's markers are matched: every match over the whole page, letter case ignored, "^"
@@ -36,7 +35,7 @@ Text WithoutEvery(const Text& text, const Text& marker) {
 
 }  // namespace
 
-std::vector<BoxPicture> AlbumPictures(const Text& page, const Text& pictureRoot,
+std::vector<BoxPicture> AlbumPictures(const Text& page, const std::vector<Text>& pictureRoots,
                                       bool stopAtForeign) {
   std::vector<BoxPicture> pictures;
   RegexMatcher matcher;
@@ -44,7 +43,7 @@ std::vector<BoxPicture> AlbumPictures(const Text& page, const Text& pictureRoot,
   const int n = matcher.MatchCount();
   for (int i = 1; i <= n; ++i) {
     const Text address = WithoutEvery(WithoutEvery(matcher.GetMatch(i), "src=\""), "\"/>");
-    if (!OnPictureServer(address, pictureRoot)) {
+    if (!OnPictureServer(address, pictureRoots)) {
       if (stopAtForeign) break;
       continue;
     }

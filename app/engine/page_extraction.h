@@ -15,17 +15,19 @@ struct BoxPicture {
   Text address;
 };
 
-// The pictures of an album page in source order: source n (2 … 18) on the picture server goes to
-// box n. A source is on the picture server when its address begins with pictureRoot (scheme,
-// host, port and "/", letter case significant); any other source, one that holds the root only
-// further on included, is foreign: it ends the list when stopAtForeign is true and is skipped
-// otherwise. With the root "http://p.example/", "http://p.example/1.jpg" is on the server and
-// "http://q.example/?u=http://p.example/" is foreign.
+// The pictures of an album page in source order: source n (2 … 18) on a picture server goes to
+// box n. A source is on a picture server when its address begins with one of pictureRoots
+// (scheme, host, port and "/", letter case significant: BeginsWithRoot, web/address_prefix.h);
+// any other source, one that holds a root only further on included, is foreign: it ends the list
+// when stopAtForeign is true and is skipped otherwise. With the root "http://p.example/",
+// "http://p.example/1.jpg" is on the server and "http://q.example/?u=http://p.example/" is
+// foreign.
 // Names for stopAtForeign at a call: AlbumPictures(page, root, kStopAtForeign).
 inline constexpr bool kStopAtForeign = true;
 inline constexpr bool kSkipForeign = false;
 
-[[nodiscard]] std::vector<BoxPicture> AlbumPictures(const Text& page, const Text& pictureRoot,
+[[nodiscard]] std::vector<BoxPicture> AlbumPictures(const Text& page,
+                                                    const std::vector<Text>& pictureRoots,
                                                     bool stopAtForeign);
 
 // The album ids of a list page, in page order, one per album link (repeats kept).

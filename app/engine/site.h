@@ -2,13 +2,17 @@
 
 // The gallery site the program browses: where its pages are and what marks the values in them.
 
+#include <vector>
+
 #include "text/text.h"
 
 namespace gallery {
 
 struct GallerySite {
-  Text siteRoot;     // scheme and host, no trailing slash: "http://127.0.0.1:8765"
-  Text pictureRoot;  // scheme, host and trailing slash of the picture server
+  Text siteRoot;  // scheme and host, no trailing slash: "http://127.0.0.1:8765"
+  // Scheme, host and trailing slash of each picture server, the main one first: pictures are
+  // fetched from, and redirected to, addresses that begin with one of them.
+  std::vector<Text> pictureRoots;
 };
 
 // The site given when the program was built (GALLERY_SITE_ROOT, GALLERY_PICTURE_ROOT), as
@@ -27,7 +31,8 @@ inline constexpr char kPictureSrcPattern[] = "src=\".*?\"/>";
 [[nodiscard]] Text FirstListPageUrl(const GallerySite& site);
 // SiteRoot + "/gexingqqziyuan/touxiang/index_" + n + ".html". ListPageUrl(site, "2") is page 2.
 [[nodiscard]] Text ListPageUrl(const GallerySite& site, const Text& n);
-// SiteRoot + "/gexing/" + id + ".html".
+// SiteRoot + "/gexing/" + id + ".html", with "?", "#" and "/" in the id percent-encoded: they are
+// part of the id. AlbumPageUrl(site, "a?b") ends in "/gexing/a%3Fb.html".
 [[nodiscard]] Text AlbumPageUrl(const GallerySite& site, const Text& albumId);
 
 }  // namespace gallery

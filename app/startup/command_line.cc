@@ -107,6 +107,8 @@ QString HelpText(const QCommandLineParser& parser) {
                     "one \"key = value\" a line, \"#\" starting a comment line:\n"
                     "  site-root = https://gallery.example\n"
                     "  picture-root = https://pics.gallery.example/\n"
+                    "  picture-root = https://cdn.gallery.example/   (a line for each picture "
+                    "server)\n"
                     "  proxy = http://proxy.example:3128   (or none; without it, the variables\n"
                     "                                       http_proxy, https_proxy, no_proxy)\n"
                     "  prefetch = yes                      (or no; yes fetches the next album "
@@ -127,7 +129,10 @@ struct ProgramOptions {
       QStringLiteral("URL")};
   QCommandLineOption pictureRoot{
       QStringLiteral("picture-root"),
-      FromUtf8(gallery::StartWords::Tr("Scheme and host of its picture server (built-in: %1)."))
+      FromUtf8(gallery::StartWords::Tr(
+                   "Scheme and host of its picture server (built-in: %1): pictures are fetched "
+                   "only from addresses that begin with it, and followed only there when "
+                   "redirected. Give it again for each further picture server."))
           .arg(QStringLiteral(GALLERY_PICTURE_ROOT)),
       QStringLiteral("URL")};
   QCommandLineOption proxy{
@@ -225,8 +230,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         gallery::StartWords::Tr(" (see --help)");
   }
   if (parser.isSet(options.siteRoot)) line.flags.siteRoot = ToUtf8(parser.value(options.siteRoot));
-  if (parser.isSet(options.pictureRoot))
-    line.flags.pictureRoot = ToUtf8(parser.value(options.pictureRoot));
+  for (const QString& root : parser.values(options.pictureRoot))
+    line.flags.pictureRoots.push_back(ToUtf8(root));
   if (parser.isSet(options.proxy)) line.proxy = ToUtf8(parser.value(options.proxy));
   return line;
 }

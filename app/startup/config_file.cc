@@ -17,14 +17,16 @@ std::string_view Trim(std::string_view s) {
   return s.substr(first, s.find_last_not_of(" \t") - first + 1);
 }
 
+// A key holds one value (slot) or, given on several lines, all of them (list).
 struct Key {
   std::string_view name;
-  std::optional<ConfigValue> ConfigFile::*slot;
+  std::optional<ConfigValue> ConfigFile::*slot = nullptr;
+  std::vector<ConfigValue> ConfigFile::*list = nullptr;
 };
 
 constexpr Key kKeys[] = {
     {"site-root", &ConfigFile::siteRoot},
-    {"picture-root", &ConfigFile::pictureRoot},
+    {"picture-root", nullptr, &ConfigFile::pictureRoots},
     {"proxy", &ConfigFile::proxy},
     {"prefetch", &ConfigFile::prefetch},
     {"connections-per-host", &ConfigFile::connectionsPerHost},
@@ -40,22 +42,27 @@ bool ParseLine(std::string_view line, int number, ConfigRead& read) {
                                                  KnownConfigKeys());
     return false;
   }
-  std::optional<ConfigValue>* slot = nullptr;
-  for (const Key& known : kKeys) {
-    if (known.name == key) slot = &(read.file.*known.slot);
+  const Key* known = nullptr;
+  for (const Key& k : kKeys) {
+    if (k.name == key) known = &k;
   }
-  if (slot == nullptr) {
+  if (known == nullptr) {
     read.error = where + gallery::StartWords::Tr("unknown key %1", QuoteForMessage(key)) +
                  gallery::StartWords::Tr(" (known keys: %1)", KnownConfigKeys());
     return false;
   }
-  if (slot->has_value()) {
-    read.error =
-        where + std::string(key) +
-        gallery::StartWords::Tr(" is already set on line %1", std::to_string((*slot)->line));
+  ConfigValue value{std::string(Trim(line.substr(equals + 1))), number};
+  if (known->list != nullptr) {
+    (read.file.*known->list).push_back(std::move(value));
+    return true;
+  }
+  std::optional<ConfigValue>& slot = read.file.*known->slot;
+  if (slot.has_value()) {
+    read.error = where + std::string(key) +
+                 gallery::StartWords::Tr(" is already set on line %1", std::to_string(slot->line));
     return false;
   }
-  *slot = ConfigValue{std::string(Trim(line.substr(equals + 1))), number};
+  slot = std::move(value);
   return true;
 }
 

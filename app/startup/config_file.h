@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace gallery {
 
@@ -19,7 +20,7 @@ struct ConfigValue {
 struct ConfigFile {
   std::string path;
   std::optional<ConfigValue> siteRoot;            // site-root = URL
-  std::optional<ConfigValue> pictureRoot;         // picture-root = URL
+  std::vector<ConfigValue> pictureRoots;          // picture-root = URL, on as many lines as wanted
   std::optional<ConfigValue> proxy;               // proxy = URL | none
   std::optional<ConfigValue> prefetch;            // prefetch = yes | no
   std::optional<ConfigValue> connectionsPerHost;  // connections-per-host = 1 … 8
@@ -42,7 +43,8 @@ struct ConfigRead {
 [[nodiscard]] std::string ConfigFilePath(const char* xdgConfigHome, const char* home);
 
 // Parses the text of the file at `path`. Keys and values are trimmed of spaces and tabs; an
-// unknown key, a key given twice, or a line without "=" is an error naming the line.
+// unknown key, a key other than picture-root given twice, or a line without "=" is an error
+// naming the line. Each picture-root line adds a picture server, in the order of the lines.
 // ParseConfigText("site-root = http://a\n", "f").file.siteRoot->value is "http://a".
 [[nodiscard]] ConfigRead ParseConfigText(std::string_view text, const std::string& path);
 

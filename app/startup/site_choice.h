@@ -6,16 +6,17 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "app/startup/config_file.h"
 #include "app/engine/site.h"
+#include "app/startup/config_file.h"
 
 namespace gallery {
 
-// The roots given on the command line, as typed.
+// The roots given on the command line, as typed; --picture-root as often as it was given.
 struct SiteFlags {
   std::optional<std::string> siteRoot;
-  std::optional<std::string> pictureRoot;
+  std::vector<std::string> pictureRoots;
 };
 
 // The chosen, normalised site, or the one-line reason none can be chosen.
@@ -24,8 +25,10 @@ struct SiteChoice {
   std::string error;
 };
 
+// Picture roots come as a whole from one source: all that the command line gives, else all that
+// the file gives, else the built-in one; a root given twice counts once.
 // ChooseSite({"http://a:81", {}}, file with picture-root = http://p, defaults) is the site
-// {"http://a:81", "http://p/"}.
+// {"http://a:81", {"http://p/"}}.
 [[nodiscard]] SiteChoice ChooseSite(const SiteFlags& flags, const ConfigFile& file,
                                     const GallerySite& defaults);
 

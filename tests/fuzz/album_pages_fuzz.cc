@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Text root(input.Piece());
   const Text page(input.Rest());
   int lastBox = 1;
-  for (const BoxPicture& picture : AlbumPictures(page, root, stopAtForeign)) {
+  for (const BoxPicture& picture : AlbumPictures(page, {root}, stopAtForeign)) {
     // Boxes come in source order, each within 2 … 18, each address beginning with the root.
     if (picture.box.number() <= lastBox) __builtin_trap();
     if (root.empty() || !picture.address.view().starts_with(root.view())) __builtin_trap();

@@ -54,10 +54,10 @@ TEST(DecodePageTextTest, Table) {
       {"x-gbk", "<meta charset=\"x-gbk\">" + G("丂喆镕").str(),
        "<meta charset=\"x-gbk\">" + G("丂喆镕")},
       // Latin-1 is read as windows-1252: 80-9F are characters (GBK has all of these but the
-      // bullet), and 81 is none.
+      // bullet, which comes percent-encoded), and 81 is none.
       {"ISO-8859-1 reads as windows-1252",
        "<meta charset=ISO-8859-1>\x80\x85\x93\x94\x97\x95\x81\xE9",
-       Text("<meta charset=ISO-8859-1>\x80") + G("…“”—") + "??" + G("é")},
+       Text("<meta charset=ISO-8859-1>\x80") + G("…“”—") + "%E2%80%A2?" + G("é")},
       {"shift_jis", "<meta charset=Shift_JIS>\x82\xA0", Text("<meta charset=Shift_JIS>") + G("あ")},
       {"koi8-r", "<meta charset=koi8-r>\xC1", Text("<meta charset=koi8-r>") + G("а")},
       {"a page cannot be utf-16: read as utf-8", "<meta charset=utf-16>" + utf8Body,

@@ -21,6 +21,16 @@ namespace {
 
 using testing::G;
 
+// "<html>hello</html>" compressed, as gzip and as deflate (zlib's format).
+const std::string kGzipHello(
+    "\x1F\x8B\x08\x00\x00\x00\x00\x00\x02\x03\xB3\xC9\x28\xC9\xCD\xB1\xCB\x48\xCD\xC9\xC9"
+    "\xB7\xD1\x07\xB3\x01\x31\x6B\xB8\x98\x12\x00\x00\x00",
+    34);
+const std::string kDeflateHello(
+    "\x78\x9C\xB3\xC9\x28\xC9\xCD\xB1\xCB\x48\xCD\xC9\xC9\xB7\xD1\x07\xB3\x01\x3F\x89\x06"
+    "\xA2",
+    22);
+
 // One server for the whole binary, with an endpoint per behaviour.
 Reply Route(const RecordedRequest& r) {
   if (r.target == "/page") {
@@ -35,6 +45,11 @@ Reply Route(const RecordedRequest& r) {
   if (r.target == "/redirect") return MakeReply("302 Found", {"Location: /page"}, "");
   if (r.target == "/missing") return MakeReply("404 Not Found", {}, "no such page");
   if (r.target == "/zero") return MakeReply("200 OK", {}, std::string("ab\0cd", 5));
+  if (r.target == "/gzip") return MakeReply("200 OK", {"Content-Encoding: gzip"}, kGzipHello);
+  if (r.target == "/deflate") {
+    return MakeReply("200 OK", {"Content-Encoding: deflate"}, kDeflateHello);
+  }
+  if (r.target == "/packed") return MakeReply("200 OK", {"Content-Encoding: x-packed"}, "??");
   if (r.target == "/echo" || r.target.rfind("/echo?", 0) == 0) {
     return MakeReply("200 OK", {}, r.method + " " + r.target + "\n" + r.body);
   }
@@ -76,6 +91,30 @@ TEST(WinHttpFetchTest, DefaultRequestOnTheWire) {
   }
   const std::vector<RecordedRequest> all = Server().requests();
   EXPECT_EQ(all[all.size() - 2].connection, all.back().connection);
+}
+
+// A server may compress a page it was not asked to: the page is its text all the same, and the
+// request still says only what the fetcher always says. An encoding libcurl cannot undo is a
+// failed read, not the compressed bytes taken for text.
+TEST(WinHttpFetchTest, CompressedPageSentUnaskedIsDecoded) {
+  struct Case {
+    const char* path;
+    const char* page;
+    const char* status;
+  } cases[] = {
+      {"/gzip", "<html>hello</html>", "200 OK"},
+      {"/deflate", "<html>hello</html>", "200 OK"},
+      {"/packed", "", "713"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    Text status;
+    EXPECT_EQ(WinHttpFetch(Url(c.path), {.status = &status}), Text(c.page));
+    EXPECT_EQ(status.view().substr(0, std::string_view(c.status).size()), c.status);
+    const RecordedRequest r = LastRequest();
+    EXPECT_EQ(r.CountHeader("Accept-Encoding"), 1);
+    EXPECT_EQ(r.Header("Accept-Encoding"), "gbk, GB2312");
+  }
 }
 
 TEST(WinHttpFetchTest, RequestVariants) {

@@ -28,54 +28,8 @@ Options:
 </translation>
     </message>
     <message>
-        <source>
-Qt&apos;s standard options are passed on to Qt: -style NAME, -stylesheet FILE,
--platform NAME, -platformtheme NAME, -platformpluginpath PATH, -plugin NAME,
--reverse, -display DISPLAY, -geometry GEOMETRY, -qwindowgeometry GEOMETRY,
--qwindowtitle TITLE, -qwindowicon FILE, -session ID, -widgetcount.
-
-The configuration file is $XDG_CONFIG_HOME/gallery-browser/gallery-browser.conf
-(~/.config/gallery-browser/gallery-browser.conf when XDG_CONFIG_HOME is unset),
-one &quot;key = value&quot; a line, &quot;#&quot; starting a comment line:
-  site-root = https://gallery.example
-  picture-root = https://pics.gallery.example/
-  proxy = http://proxy.example:3128   (or none; without it, the variables
-                                       http_proxy, https_proxy, no_proxy)
-  prefetch = yes                      (or no; yes fetches the next album ahead)
-  connections-per-host = 6            (1 to 8 connections to one server)
-The command line wins over the file, the file over the built-in roots.
-
-Started without a terminal (from a menu), a refusal is also shown in a window;
-GALLERY_BROWSER_NO_DIALOG=1 in the environment keeps it on stderr only.
-</source>
-        <translation>
-传给 Qt 的 Qt 标准选项：-style 名称、-stylesheet 文件、
--platform 名称、-platformtheme 名称、-platformpluginpath 路径、-plugin 名称、
--reverse、-display 显示、-geometry 几何、-qwindowgeometry 几何、
--qwindowtitle 标题、-qwindowicon 文件、-session 标识、-widgetcount。
-
-配置文件是 $XDG_CONFIG_HOME/gallery-browser/gallery-browser.conf
-（未设置 XDG_CONFIG_HOME 时为 ~/.config/gallery-browser/gallery-browser.conf），
-每行一个 &quot;键 = 值&quot;，以 &quot;#&quot; 开头的行是注释：
-  site-root = https://gallery.example
-  picture-root = https://pics.gallery.example/
-  proxy = http://proxy.example:3128   （或 none；不给出时使用环境变量
-                                       http_proxy、https_proxy、no_proxy）
-  prefetch = yes                      （或 no；yes 预先取下一个相册）
-  connections-per-host = 6            （到同一服务器的连接数，1 到 8）
-命令行优先于配置文件，配置文件优先于内置地址。
-
-不是从终端启动时（例如从菜单），拒绝启动的原因也会显示在窗口里；
-在环境中设置 GALLERY_BROWSER_NO_DIALOG=1 则只写到标准错误。
-</translation>
-    </message>
-    <message>
         <source>Scheme and host of the gallery site (built-in: %1).</source>
         <translation>相册网站的协议和主机（内置：%1）。</translation>
-    </message>
-    <message>
-        <source>Scheme and host of its picture server (built-in: %1).</source>
-        <translation>其图片服务器的协议和主机（内置：%1）。</translation>
     </message>
     <message>
         <source>The proxy for every request (http://, https://, socks5:// …), or none for none; without it, the http_proxy, https_proxy and no_proxy variables.</source>
@@ -194,6 +148,54 @@ GALLERY_BROWSER_NO_DIALOG=1 in the environment keeps it on stderr only.
 </source>
         <translation> [选项]
 </translation>
+    </message>
+    <message>
+        <source>
+Qt&apos;s standard options are passed on to Qt: -style NAME, -stylesheet FILE,
+-platform NAME, -platformtheme NAME, -platformpluginpath PATH, -plugin NAME,
+-reverse, -display DISPLAY, -geometry GEOMETRY, -qwindowgeometry GEOMETRY,
+-qwindowtitle TITLE, -qwindowicon FILE, -session ID, -widgetcount.
+
+The configuration file is $XDG_CONFIG_HOME/gallery-browser/gallery-browser.conf
+(~/.config/gallery-browser/gallery-browser.conf when XDG_CONFIG_HOME is unset),
+one &quot;key = value&quot; a line, &quot;#&quot; starting a comment line:
+  site-root = https://gallery.example
+  picture-root = https://pics.gallery.example/
+  picture-root = https://cdn.gallery.example/   (a line for each picture server)
+  proxy = http://proxy.example:3128   (or none; without it, the variables
+                                       http_proxy, https_proxy, no_proxy)
+  prefetch = yes                      (or no; yes fetches the next album ahead)
+  connections-per-host = 6            (1 to 8 connections to one server)
+The command line wins over the file, the file over the built-in roots.
+
+Started without a terminal (from a menu), a refusal is also shown in a window;
+GALLERY_BROWSER_NO_DIALOG=1 in the environment keeps it on stderr only.
+</source>
+        <translation>
+传给 Qt 的 Qt 标准选项：-style 名称、-stylesheet 文件、
+-platform 名称、-platformtheme 名称、-platformpluginpath 路径、-plugin 名称、
+-reverse、-display 显示、-geometry 几何、-qwindowgeometry 几何、
+-qwindowtitle 标题、-qwindowicon 文件、-session 标识、-widgetcount。
+
+配置文件是 $XDG_CONFIG_HOME/gallery-browser/gallery-browser.conf
+（未设置 XDG_CONFIG_HOME 时为 ~/.config/gallery-browser/gallery-browser.conf），
+每行一个 &quot;键 = 值&quot;，以 &quot;#&quot; 开头的行是注释：
+  site-root = https://gallery.example
+  picture-root = https://pics.gallery.example/
+  picture-root = https://cdn.gallery.example/   （每台图片服务器一行）
+  proxy = http://proxy.example:3128   （或 none；不给出时使用环境变量
+                                       http_proxy、https_proxy、no_proxy）
+  prefetch = yes                      （或 no；yes 预先取下一个相册）
+  connections-per-host = 6            （到同一服务器的连接数，1 到 8）
+命令行优先于配置文件，配置文件优先于内置地址。
+
+不是从终端启动时（例如从菜单），拒绝启动的原因也会显示在窗口里；
+在环境中设置 GALLERY_BROWSER_NO_DIALOG=1 则只写到标准错误。
+</translation>
+    </message>
+    <message>
+        <source>Scheme and host of its picture server (built-in: %1): pictures are fetched only from addresses that begin with it, and followed only there when redirected. Give it again for each further picture server.</source>
+        <translation>其图片服务器的协议和主机（内置：%1）：只从以它开头的地址取图片，重定向也只跟随到这样的地址。每多一台图片服务器就再给一次。</translation>
     </message>
 </context>
 </TS>

@@ -120,7 +120,7 @@ class UnreachablePicturesTest : public EngineFixture {
     site_.Put(testing::kFirstList, testing::TestSite::ListPage({"100"}));
     site_.Put("/gexing/100.html", testing::TestSite::AlbumPage({root + "1.jpg", root + "2.jpg"}));
     EngineSettings settings = Settings();
-    settings.site.pictureRoot = Text(root);
+    settings.site.pictureRoots = {Text(root)};
     Start(settings);
     EXPECT_TRUE(RunUntil([&] { return Settled() && engine_->ShownAlbum() == Text("100"); }));
     return controls_.Box(2);

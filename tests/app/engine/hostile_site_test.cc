@@ -214,7 +214,7 @@ TEST(OverlongPageTest, ListPageIsAFailedFetchAndLeavesNoMemoryBehind) {
     HeadlessControls controls;
     PostQueue queue;
     EngineSettings settings;
-    settings.site = {Text(root), Text(site.Root() + "/pics/")};
+    settings.site = {Text(root), {Text(site.Root() + "/pics/")}};
     settings.retry.delays = {};
     BackgroundWork work(queue.Poster());
     AlbumEngine engine(controls, settings, work);

@@ -41,7 +41,7 @@ TEST(AlbumPicturesTest, OnlyAddressesBeginningWithThePictureRootAreOnTheServer) 
     SCOPED_TRACE(c.name);
     const std::string page =
         "<img src=\"" + c.root + "1.jpg\"/>\r\n<img src=\"" + c.address + "\"/>\r\n";
-    const std::vector<BoxPicture> got = AlbumPictures(Text(page), Text(c.root), false);
+    const std::vector<BoxPicture> got = AlbumPictures(Text(page), {Text(c.root)}, false);
     ASSERT_EQ(got.size(), c.onServer ? 1u : 0u);
     if (c.onServer) {
       EXPECT_EQ(got[0].box.number(), 2);

@@ -25,7 +25,7 @@ class TestSite {
 
   // The site's addresses, for the engine's settings.
   [[nodiscard]] GallerySite Site() const {
-    return {Text(server_.Url("")), Text(server_.Url("/pics/"))};
+    return {Text(server_.Url("")), {Text(server_.Url("/pics/"))}};
   }
 
   // The next requests for path get these replies, one each, before the table's answer again.

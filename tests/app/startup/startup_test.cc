@@ -89,11 +89,11 @@ TEST(ConfigFileTest, ParsesKeysCommentsAndLineEnds) {
       "# my gallery\r\n\r\n  site-root\t=  https://g.example  \r\npicture-root=https://p.example/",
       "f.conf");
   EXPECT_EQ(read.error, "");
-  ASSERT_TRUE(read.file.siteRoot && read.file.pictureRoot);
+  ASSERT_TRUE(read.file.siteRoot && read.file.pictureRoots.size() == 1u);
   EXPECT_EQ(read.file.siteRoot->value, "https://g.example");
   EXPECT_EQ(read.file.siteRoot->line, 3);
-  EXPECT_EQ(read.file.pictureRoot->value, "https://p.example/");
-  EXPECT_EQ(read.file.pictureRoot->line, 4);
+  EXPECT_EQ(read.file.pictureRoots[0].value, "https://p.example/");
+  EXPECT_EQ(read.file.pictureRoots[0].line, 4);
   EXPECT_FALSE(ParseConfigText("", "f.conf").file.siteRoot);
 }
 
@@ -121,8 +121,6 @@ TEST(ConfigFileTest, MalformedLinesNameFileAndLine) {
        "f.conf:2: unknown key \"site_root\"" + known},
       {"\nsite-root http://a\n", "f.conf:2: expected \"key = value\"" + known},
       {"= http://a\n", "f.conf:1: expected \"key = value\"" + known},
-      {"picture-root = http://a/\npicture-root = http://b/\n",
-       "f.conf:2: picture-root is already set on line 1"},
       {"prefetch = yes\nprefetch = no\n", "f.conf:2: prefetch is already set on line 1"},
       // A key is the user's text too: it is shown escaped.
       {"\x1b[2Jcolour = blue\n", "f.conf:1: unknown key \"\\x1b[2Jcolour\"" + known},
@@ -166,12 +164,12 @@ ConfigFile FileWith(std::optional<std::string> site, std::optional<std::string> 
   ConfigFile file;
   file.path = "/c/g.conf";
   if (site) file.siteRoot = ConfigValue{*site, 2};
-  if (picture) file.pictureRoot = ConfigValue{*picture, 5};
+  if (picture) file.pictureRoots = {ConfigValue{*picture, 5}};
   return file;
 }
 
 TEST(SiteChoiceTest, FlagWinsOverFileOverDefault) {
-  const GallerySite defaults{"http://127.0.0.1:8765", "http://127.0.0.1:8766/"};
+  const GallerySite defaults{"http://127.0.0.1:8765", {"http://127.0.0.1:8766/"}};
   const std::string flag = "http://flag.example", file = "http://file.example";
   struct Case {
     const char* name;
@@ -186,19 +184,20 @@ TEST(SiteChoiceTest, FlagWinsOverFileOverDefault) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const SiteChoice choice = ChooseSite({c.flag, c.flag}, FileWith(c.file, c.file), defaults);
+    const SiteFlags flags{c.flag, c.flag ? std::vector{*c.flag} : std::vector<std::string>{}};
+    const SiteChoice choice = ChooseSite(flags, FileWith(c.file, c.file), defaults);
     EXPECT_EQ(choice.error, "");
     EXPECT_EQ(choice.site.siteRoot, Text(c.site));
-    EXPECT_EQ(choice.site.pictureRoot, Text(c.picture));
+    EXPECT_EQ(choice.site.pictureRoots, std::vector<Text>{Text(c.picture)});
   }
   // Each root on its own: the site from the flag, the pictures from the file.
   const SiteChoice mixed = ChooseSite({flag, {}}, FileWith({}, "https://p.example"), defaults);
   EXPECT_EQ(mixed.site.siteRoot, Text("http://flag.example"));
-  EXPECT_EQ(mixed.site.pictureRoot, Text("https://p.example/"));
+  EXPECT_EQ(mixed.site.pictureRoots, std::vector<Text>{Text("https://p.example/")});
 }
 
 TEST(SiteChoiceTest, BadValuesNameTheirSource) {
-  const GallerySite defaults{"http://127.0.0.1:8765", "http://127.0.0.1:8766/"};
+  const GallerySite defaults{"http://127.0.0.1:8765", {"http://127.0.0.1:8766/"}};
   struct Case {
     SiteFlags flags;
     ConfigFile file;
@@ -209,7 +208,7 @@ TEST(SiteChoiceTest, BadValuesNameTheirSource) {
        FileWith({}, {}),
        defaults,
        "--site-root \"ftp://a\" " + std::string(kNotHttp)},
-      {{{}, "http://p/x"},
+      {{{}, {"http://p/x"}},
        FileWith({}, {}),
        defaults,
        "--picture-root \"http://p/x\" " + std::string(kNotRoot)},
@@ -221,7 +220,7 @@ TEST(SiteChoiceTest, BadValuesNameTheirSource) {
       {{}, FileWith({}, ""), defaults, "/c/g.conf:5: picture-root \"\" " + std::string(kNotHttp)},
       {{},
        FileWith({}, {}),
-       {"127.0.0.1", "http://p/"},
+       {"127.0.0.1", {"http://p/"}},
        "built-in site-root \"127.0.0.1\" " + std::string(kNotHttp)},
   };
   for (const Case& c : cases) {
@@ -232,16 +231,64 @@ TEST(SiteChoiceTest, BadValuesNameTheirSource) {
   }
 }
 
+// A site whose pictures live on several hosts: picture-root given again, in the file or on the
+// command line, adds a host; the roots come from one source as a whole.
+TEST(SiteChoiceTest, RepeatedPictureRootsAddHosts) {
+  const GallerySite defaults{"http://127.0.0.1:8765", {"http://127.0.0.1:8766/"}};
+  const CommandLine twice = ParseCommandLine(
+      {"gallery-browser", "--picture-root", "http://a", "--picture-root=HTTP://B:81/"});
+  EXPECT_EQ(twice.action, CommandLine::Action::kRun);
+  EXPECT_EQ(twice.flags.pictureRoots, (std::vector<std::string>{"http://a", "HTTP://B:81/"}));
+  const ConfigRead read =
+      ParseConfigText("picture-root = http://c\nproxy = none\npicture-root = http://d:80/\n", "f");
+  EXPECT_EQ(read.error, "");
+  ASSERT_EQ(read.file.pictureRoots.size(), 2u);
+  EXPECT_EQ(read.file.pictureRoots[1].value, "http://d:80/");
+  EXPECT_EQ(read.file.pictureRoots[1].line, 3);
+  ConfigFile file = read.file;
+  file.path = "/c/g.conf";
+
+  const std::vector<std::string> none;
+  struct Case {
+    const char* name;
+    std::vector<std::string> flags;
+    bool withFile;
+    std::vector<Text> roots;  // empty: refused with `error`
+    std::string error;
+  } cases[] = {
+      {"flags, in order", twice.flags.pictureRoots, true, {"http://a/", "http://b:81/"}, ""},
+      {"the file's", none, true, {"http://c/", "http://d/"}, ""},
+      {"built-in", none, false, {"http://127.0.0.1:8766/"}, ""},
+      {"the same root twice counts once", {"http://a", "HTTP://A/"}, true, {"http://a/"}, ""},
+      {"a bad second flag",
+       {"http://a", "ftp://x"},
+       true,
+       {},
+       "--picture-root \"ftp://x\" " + std::string(kNotHttp)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SiteChoice choice =
+        ChooseSite({std::nullopt, c.flags}, c.withFile ? file : ConfigFile{}, defaults);
+    EXPECT_EQ(choice.error, c.error);
+    EXPECT_EQ(choice.site.pictureRoots, c.roots);
+  }
+  file.pictureRoots.push_back({"http://e/x", 7});
+  EXPECT_EQ(ChooseSite({}, file, defaults).error,
+            "/c/g.conf:7: picture-root \"http://e/x\" " + std::string(kNotRoot));
+}
+
 TEST(CommandLineTest, OptionsHelpVersionAndRefusals) {
   using Action = CommandLine::Action;
   const CommandLine both =
       ParseCommandLine({"gallery-browser", "--site-root", "http://a", "--picture-root=http://b/"});
   EXPECT_EQ(both.action, Action::kRun);
   EXPECT_EQ(both.flags.siteRoot, "http://a");
-  EXPECT_EQ(both.flags.pictureRoot, "http://b/");
+  EXPECT_EQ(both.flags.pictureRoots, std::vector<std::string>{"http://b/"});
   const CommandLine none = ParseCommandLine({"gallery-browser"});
   EXPECT_EQ(none.action, Action::kRun);
-  EXPECT_FALSE(none.flags.siteRoot || none.flags.pictureRoot);
+  EXPECT_FALSE(none.flags.siteRoot);
+  EXPECT_TRUE(none.flags.pictureRoots.empty());
 
   const CommandLine help = ParseCommandLine({"gallery-browser", "--help"});
   EXPECT_EQ(help.action, Action::kHelp);
