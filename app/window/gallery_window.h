@@ -9,9 +9,11 @@
 #include <string>
 
 #include "app/engine/controls.h"
+#include "app/window/window_layout.h"
 
 class QComboBox;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QTimer;
 
@@ -29,7 +31,8 @@ struct SaveOutcome;
 // logic answers through the Controls operations it implements, all on the window thread. Nothing
 // here waits for the network or the disk: a press on a picture hands the picture's bytes to the
 // background work's saving lane, and the label tells for a few seconds where the picture went or
-// why it could not be saved (or that it waits behind an earlier save).
+// why it could not be saved (or that it waits behind an earlier save). While a page the screen
+// needs is late, a busy bar under the status line moves, and Esc stops the wait.
 class GalleryWindow : public QWidget, public Controls {
   Q_OBJECT
 
@@ -68,6 +71,7 @@ class GalleryWindow : public QWidget, public Controls {
   void SetPicture(int box, const BoxContent& content) override;
   Bytes GetPicture(int box) override;
   void SetStatus(const Text& message) override;
+  void SetWaiting(bool waiting) override;
 
  protected:
   bool event(QEvent* event) override;
@@ -79,6 +83,7 @@ class GalleryWindow : public QWidget, public Controls {
   void BuildControls();
   void BuildButtons();
   void ApplyLayout();
+  void PlaceTextControls();
   void SaveAndTell(BoxNumber box);
   // toDesktop: kToDesktop for a click's save, kElsewhere for "另存为…".
   static constexpr bool kToDesktop = true;
@@ -112,8 +117,11 @@ class GalleryWindow : public QWidget, public Controls {
   QPushButton* next_ = nullptr;
   QLabel* label_ = nullptr;
   QLabel* status_ = nullptr;
+  QProgressBar* busy_ = nullptr;  // shown once a wait has lasted a moment
+  QTimer* busyDelay_ = nullptr;
   QTimer* labelRestore_ = nullptr;
   QString titleSet_;  // the title this window gave itself last
+  WindowLayout layout_;
   const double pixelRatio_;
   std::function<void()> closeAction_;
 
