@@ -23,6 +23,7 @@
 #include "app/engine/album_commands.h"
 #include "app/engine/background_work.h"
 #include "app/engine/saving.h"
+#include "app/window/album_combo.h"
 #include "app/window/picture_box.h"
 #include "app/window/qt_text.h"
 #include "app/window/window_accessibility.h"
@@ -165,7 +166,7 @@ void GalleryWindow::BuildControls() {
     connect(picture, &PictureBox::Pressed, this, [this](BoxNumber box) { SaveAndTell(box); });
     boxes_[box] = picture;
   }
-  combo_ = new QComboBox(this);
+  combo_ = new AlbumCombo(this);
   combo_->setObjectName(QString::fromUtf8("组合框1"));
   combo_->setAccessibleName(QString::fromUtf8("相册"));
   combo_->setEditable(false);
