@@ -1,8 +1,10 @@
 #include "app/window/album_combo.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QItemSelectionModel>
 #include <QScreen>
 #include <QStyleOptionComboBox>
 #include <algorithm>
@@ -13,7 +15,10 @@ int RowsThatFit(int room, int rowHeight, int frame) {
   return std::max(1, (room - frame) / std::max(rowHeight, 1));
 }
 
-AlbumCombo::AlbumCombo(QWidget* parent) : QComboBox(parent) {}
+AlbumCombo::AlbumCombo(QWidget* parent) : QComboBox(parent) {
+  // A new selection while the list is closed makes its item the list's current one again.
+  connect(this, &QComboBox::currentIndexChanged, this, [this] { DropClosedListFocus(); });
+}
 
 // Styles that open the list as a menu over a drop-down that cannot be edited (Fusion's does)
 // show every item and ignore maxVisibleItems. While the list opens, the drop-down calls itself
@@ -43,6 +48,24 @@ void AlbumCombo::showPopup() {
   opening_ = true;
   QComboBox::showPopup();
   opening_ = false;
+}
+
+void AlbumCombo::hidePopup() {
+  QComboBox::hidePopup();
+  DropClosedListFocus();
+}
+
+// Screen readers keep the states they were told of: the item that loses the focus says so.
+void AlbumCombo::DropClosedListFocus() {
+  QAbstractItemView* list = view();
+  const QModelIndex current = list->currentIndex();
+  if (!current.isValid() || list->isVisible()) return;
+  list->selectionModel()->clearCurrentIndex();
+  QAccessible::State focus;
+  focus.focused = true;
+  QAccessibleStateChangeEvent dropped(list, focus);
+  dropped.setChild(current.row());
+  QAccessible::updateAccessibility(&dropped);
 }
 
 }  // namespace gallery

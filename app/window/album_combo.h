@@ -9,17 +9,22 @@ namespace gallery {
 // Under Wayland a window cannot tell where it is on the screen, nor place a popup by screen
 // position; there the list keeps to the room under the drop-down inside the window, which is
 // on the screen wherever the window is.
+//
+// To assistive technology only the list's current item is focused, and only while the list is
+// open: a closed list keeps no current item, so no item hidden from view claims the focus.
 class AlbumCombo : public QComboBox {
  public:
   explicit AlbumCombo(QWidget* parent);
 
   void showPopup() override;
+  void hidePopup() override;
 
  protected:
   void initStyleOption(QStyleOptionComboBox* option) const override;
 
  private:
   [[nodiscard]] int RoomBelow() const;
+  void DropClosedListFocus();
 
   bool opening_ = false;
 };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
@@ -47,6 +48,44 @@ TEST(AlbumComboTest, ListStaysOnTheScreenUnderTheDropDown) {
     EXPECT_GE(combo.view()->height(), combo.view()->sizeHintForRow(0));  // a row at least
     combo.hidePopup();
   }
+}
+
+// What a screen reader is told of the list's items: the current one is focused while the list is
+// open, and no item at all while it is closed, whatever was chosen meanwhile.
+TEST(AlbumComboTest, OnlyTheCurrentItemOfTheOpenListIsFocused) {
+  testing::EnsureOffscreenApplication();
+  QWidget window;
+  window.setGeometry(100, 100, 300, 80);
+  AlbumCombo combo(&window);
+  combo.setGeometry(10, 10, 120, 24);
+  for (int i = 0; i < 10; ++i) combo.addItem(QString::number(1000 + i));
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(combo.view());
+  ASSERT_NE(list, nullptr);
+  const auto focused = [&] {
+    std::vector<int> rows;
+    for (int i = 0; i < list->childCount(); ++i) {
+      if (list->child(i)->state().focused) rows.push_back(i);
+    }
+    return rows;
+  };
+  combo.setCurrentIndex(3);
+  EXPECT_EQ(focused(), std::vector<int>{});
+  combo.showPopup();
+  ASSERT_TRUE(testing::WaitUntil([&] { return combo.view()->isVisible(); }));
+  EXPECT_EQ(focused(), std::vector<int>{3});
+  QTest::keyClick(combo.view(), Qt::Key_Down);
+  QTest::keyClick(combo.view(), Qt::Key_Down);
+  EXPECT_EQ(focused(), std::vector<int>{5});
+  combo.hidePopup();
+  EXPECT_EQ(focused(), std::vector<int>{});
+  combo.setCurrentIndex(7);  // as "下一页" does, the list closed
+  EXPECT_EQ(focused(), std::vector<int>{});
+  combo.showPopup();
+  ASSERT_TRUE(testing::WaitUntil([&] { return combo.view()->isVisible(); }));
+  EXPECT_EQ(focused(), std::vector<int>{7});
+  combo.hidePopup();
 }
 
 }  // namespace
