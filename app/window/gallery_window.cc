@@ -24,6 +24,7 @@
 #include "app/engine/background_work.h"
 #include "app/engine/saving.h"
 #include "app/window/album_combo.h"
+#include "app/window/folder_url.h"
 #include "app/window/picture_box.h"
 #include "app/window/qt_text.h"
 #include "app/window/window_accessibility.h"
@@ -258,11 +259,12 @@ void GalleryWindow::SaveAndTell(BoxNumber box) {
 // from now on.
 void GalleryWindow::TellSaved(const SaveOutcome& outcome, const std::string& picture,
                               bool toDesktop) {
-  // The path as the file system has it: a folder name need not be GBK, nor even UTF-8.
+  // The path as the file system has it: a folder name need not be GBK, nor even UTF-8. Shown
+  // as well as it can be; the folder is linked to by its bytes.
   const QString path = QFile::decodeName(QByteArray::fromStdString(outcome.path));
-  QString folder;
+  QUrl folder;
   if (outcome.kind == SaveOutcome::Kind::kSaved) {
-    folder = QFileInfo(path).absolutePath();
+    folder = FolderUrl(FolderOf(outcome.path));
     savedFolders_[picture] = folder;
   }
   ShowLabelMessage(SaveMessage(outcome, path, toDesktop), path, folder);
@@ -273,14 +275,15 @@ void GalleryWindow::TellSaved(const SaveOutcome& outcome, const std::string& pic
 // message about a saved picture is a link that opens its folder; it stays while the pointer is
 // over it. The label's accessible name is the message, so screen readers hear of it.
 void GalleryWindow::ShowLabelMessage(const QString& message, const QString& detail,
-                                     const QString& folder) {
-  labelFolder_ = folder;
+                                     const QUrl& folder) {
   if (folder.isEmpty()) {
     label_->setText(message);
   } else {
+    // The encoded URL is plain ASCII with nothing HTML would take for markup.
     label_->setText(
-        QStringLiteral("<a href=\"folder\">%1</a>")
-            .arg(message.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))));
+        QStringLiteral("<a href=\"%1\">%2</a>")
+            .arg(QString::fromLatin1(folder.toEncoded()),
+                 message.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))));
   }
   label_->setToolTip(detail);
   PlaceTextControls();

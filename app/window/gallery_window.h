@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QUrl>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -54,9 +55,10 @@ class GalleryWindow : public QWidget, public Controls {
   // What closing the window does besides closing it; the program ends the process there.
   void SetCloseAction(std::function<void()> action) { closeAction_ = std::move(action); }
 
-  // Opens a folder (a local path) in the desktop's file manager; by default through
-  // QDesktopServices. Tests put a stand-in here.
-  using FolderOpener = std::function<void(const QString& folder)>;
+  // Opens a folder in the desktop's file manager; by default through QDesktopServices. The folder
+  // comes as a file URL that holds its path's bytes exactly (app/window/folder_url.h). Tests put
+  // a stand-in here.
+  using FolderOpener = std::function<void(const QUrl& folder)>;
   void SetFolderOpener(FolderOpener opener) { openFolder_ = std::move(opener); }
   // Asks where "另存为…" saves, suggesting a path; the path chosen, or empty when the user
   // cancelled. By default a QFileDialog, which asks before an existing file is replaced.
@@ -89,8 +91,7 @@ class GalleryWindow : public QWidget, public Controls {
   static constexpr bool kToDesktop = true;
   static constexpr bool kElsewhere = false;
   void TellSaved(const SaveOutcome& outcome, const std::string& picture, bool toDesktop);
-  void ShowLabelMessage(const QString& message, const QString& detail,
-                        const QString& folder = QString());
+  void ShowLabelMessage(const QString& message, const QString& detail, const QUrl& folder = QUrl());
 
   // The picture boxes' menu, closer look and keys (app/window/picture_actions.cc).
   void SetUpPictureActions();
@@ -100,7 +101,7 @@ class GalleryWindow : public QWidget, public Controls {
   void SaveAs(BoxNumber box);
   void CopyPicture(BoxNumber box);
   void CopyAddress(BoxNumber box);
-  void OpenFolder(const QString& folder);
+  void OpenFolder(const QUrl& folder);
   void StepFocus(BoxNumber box, int key);
   void MakeTabStop(BoxNumber box);
   void Decode(std::shared_ptr<const Bytes> bytes, int width, int height,
@@ -131,8 +132,7 @@ class GalleryWindow : public QWidget, public Controls {
   SavePathAsker askSavePath_;
   // The folder each picture was saved to in this session, by its address (or, without one, its
   // bytes' identity).
-  std::map<std::string, QString> savedFolders_;
-  QString labelFolder_;       // the folder the label's message links to
+  std::map<std::string, QUrl> savedFolders_;
   bool labelHeld_ = false;    // the pointer is over the label: its message stays
   QString lastSaveAsFolder_;  // where "另存为…" suggests saving next
 };

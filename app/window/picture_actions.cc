@@ -56,9 +56,7 @@ QString DefaultSavePath(QWidget* parent, const QString& suggested) {
 }  // namespace
 
 void GalleryWindow::SetUpPictureActions() {
-  openFolder_ = [](const QString& folder) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
-  };
+  openFolder_ = [](const QUrl& folder) { QDesktopServices::openUrl(folder); };
   askSavePath_ = [this](const QString& suggested) { return DefaultSavePath(this, suggested); };
   look_ = new CloserLook(
       this, [this](BoxNumber box) { return BoxWidget(box)->content(); },
@@ -84,11 +82,10 @@ void GalleryWindow::SetUpPictureActions() {
   MakeTabStop(kAllBoxes.front());
   labelRestore_->setObjectName(QStringLiteral("labelRestore"));
   label_->installEventFilter(this);
-  connect(label_, &QLabel::linkActivated, this, [this] { OpenFolder(labelFolder_); });
-  connect(labelRestore_, &QTimer::timeout, this, [this] {
-    labelFolder_.clear();
-    label_->setAccessibleName(QString());
-  });
+  // The link is the folder's URL itself.
+  connect(label_, &QLabel::linkActivated, this,
+          [this](const QString& link) { OpenFolder(QUrl(link, QUrl::StrictMode)); });
+  connect(labelRestore_, &QTimer::timeout, this, [this] { label_->setAccessibleName(QString()); });
 }
 
 // ---- The closer look ----
@@ -126,7 +123,7 @@ void GalleryWindow::ShowPictureMenu(BoxNumber box, QPoint globalPos) {
   const BoxContent& content = BoxWidget(box)->content();
   const bool hasPicture = content.state == BoxState::kPicture && content.bytes;
   const auto saved = savedFolders_.find(PictureKey(content));
-  const QString folder = saved == savedFolders_.end() ? QString() : saved->second;
+  const QUrl folder = saved == savedFolders_.end() ? QUrl() : saved->second;
   PictureMenuActions actions;
   actions.look = [this, box] { OpenLook(box); };
   actions.save = [this, box] { SaveAndTell(box); };
@@ -190,7 +187,7 @@ void GalleryWindow::CopyAddress(BoxNumber box) {
   ShowLabelMessage(QString::fromUtf8("已复制图片地址"), FromGbk(content.url));
 }
 
-void GalleryWindow::OpenFolder(const QString& folder) {
+void GalleryWindow::OpenFolder(const QUrl& folder) {
   if (!folder.isEmpty() && openFolder_) openFolder_(folder);
 }
 

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -51,6 +52,13 @@ std::vector<std::string> DesktopFiles(const std::string& home) {
 
 using testing::PictureContent;
 using testing::WaitUntil;
+
+// The address the label's link leads to; empty when it shows no link.
+QString LinkOf(const QLabel& label) {
+  const QRegularExpressionMatch link =
+      QRegularExpression(QStringLiteral("href=\"([^\"]*)\"")).match(label.text());
+  return link.hasMatch() ? link.captured(1) : QString();
+}
 
 class GalleryWindowTest : public ::testing::Test {
  protected:
@@ -223,17 +231,41 @@ TEST_F(GalleryWindowTest, PressOnABoxSavesItsBytesAndSaysWhere) {
   // The label tells where the picture went, as a link to the folder, then invites the next press
   // again.
   EXPECT_EQ(label->accessibleName().toStdString(), "已存到桌面\n" + names[0]);
-  EXPECT_EQ(label->text().toStdString(), "<a href=\"folder\">已存到桌面<br>" + names[0] + "</a>");
+  const QString href = LinkOf(*label);
+  EXPECT_EQ(label->text(), QStringLiteral("<a href=\"%1\">").arg(href) +
+                               QString::fromUtf8("已存到桌面<br>") +
+                               QString::fromStdString(names[0]) + QStringLiteral("</a>"));
   EXPECT_EQ(label->toolTip().toStdString(), desktop + "/" + names[0]);
   EXPECT_TRUE(label->geometry().contains(QRect(408, 512, 96, 40)));
   EXPECT_LE((label->geometry().center() - QRect(408, 512, 96, 40).center()).manhattanLength(), 2);
   std::vector<std::string> opened;
-  window.SetFolderOpener([&](const QString& folder) { opened.push_back(folder.toStdString()); });
-  emit label->linkActivated(QStringLiteral("folder"));
+  window.SetFolderOpener([&](const QUrl& folder) { opened.push_back(testing::PathBytes(folder)); });
+  emit label->linkActivated(href);
   EXPECT_EQ(opened, std::vector<std::string>{desktop});
   // Then it invites the next press again.
   EXPECT_TRUE(
       QTest::qWaitFor([&] { return label->text() == QString::fromUtf8("单击图片下载"); }, 20000));
+}
+
+// A desktop folder whose name is no UTF-8 (GBK "测试" under a UTF-8 locale): no QString can hold
+// it, yet the label's link and the folder opened are that folder, byte for byte.
+TEST_F(GalleryWindowTest, SavedMessageLinksToAFolderWhoseNameIsNoUtf8) {
+  testing::ScopedTempDir root;
+  const std::string home = root.path() + "/\xb2\xe2\xca\xd4";
+  ASSERT_TRUE(std::filesystem::create_directory(home));
+  testing::ScopedEnv homeEnv("HOME", home);
+  testing::ScopedEnv configEnv("XDG_CONFIG_HOME", std::nullopt);
+  GalleryWindow& window = NewWindow();
+  Attach(window);
+  window.SetPicture(9, PictureContent("bytes"));
+  QTest::mouseClick(window.findChild<PictureBox*>("图片框9"), Qt::LeftButton);
+  auto* label = window.findChild<QLabel*>("标签1");
+  ASSERT_TRUE(WaitUntil([&] { return !LinkOf(*label).isEmpty(); })) << label->text().toStdString();
+  EXPECT_EQ(testing::PathBytes(QUrl(LinkOf(*label))), home + "/Desktop");
+  std::vector<std::string> opened;
+  window.SetFolderOpener([&](const QUrl& folder) { opened.push_back(testing::PathBytes(folder)); });
+  emit label->linkActivated(LinkOf(*label));
+  EXPECT_EQ(opened, std::vector<std::string>{home + "/Desktop"});
 }
 
 // A press that cannot save writes nothing, and the label says why.

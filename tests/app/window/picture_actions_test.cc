@@ -141,7 +141,7 @@ class PictureActionsTest : public ::testing::Test {
         [&window](std::function<void()> fn) { window.Post(std::move(fn)); });
     engine_ = std::make_unique<AlbumEngine>(window, settings, *work_);
     window.Attach(*engine_, *work_);
-    window.SetFolderOpener([this](const QString& f) { opened_.push_back(f.toStdString()); });
+    window.SetFolderOpener([this](const QUrl& f) { opened_.push_back(testing::PathBytes(f)); });
     engine_->HandleWindowCreated();
     window.show();
     window.activateWindow();
