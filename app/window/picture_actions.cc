@@ -27,19 +27,10 @@
 #include "app/window/picture_image.h"
 #include "app/window/picture_menu.h"
 #include "app/window/qt_text.h"
+#include "app/window/save_name.h"
 
 namespace gallery {
 namespace {
-
-// The name "另存为…" suggests: album, box as the window numbers it (1 … 17), and the extension
-// the bytes call for, e.g. "1004-03.png". Characters a file name cannot hold become "_".
-QString SuggestedName(const QString& album, BoxNumber box, const Bytes& bytes) {
-  QString name = album.isEmpty() ? QStringLiteral("picture") : album;
-  name.replace(QLatin1Char('/'), QLatin1Char('_'));
-  if (name.startsWith(QLatin1Char('.'))) name.prepend(QLatin1Char('_'));
-  return name + QStringLiteral("-%1").arg(box.position(), 2, 10, QLatin1Char('0')) +
-         QString::fromLatin1(PictureExtension(bytes));
-}
 
 QString DefaultSavePath(QWidget* parent, const QString& suggested) {
   QFileDialog dialog(parent, QString::fromUtf8("另存为"), QFileInfo(suggested).absolutePath(),
@@ -144,7 +135,8 @@ QString GalleryWindow::SuggestedSavePath(BoxNumber box) const {
   }
   const QString album =
       commands_ && commands_->ShownAlbum() ? FromGbk(*commands_->ShownAlbum()) : QString();
-  return QDir(folder).filePath(SuggestedName(album, box, BoxWidget(box)->bytes()));
+  return QDir(folder).filePath(
+      SuggestedSaveName(album, box, BoxWidget(box)->bytes(), NameMaxBytes(folder)));
 }
 
 // The bytes and name are taken when the entry is chosen; the file is written on the saving lane.
