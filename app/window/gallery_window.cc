@@ -271,9 +271,10 @@ void GalleryWindow::TellSaved(const SaveOutcome& outcome, const std::string& pic
 }
 
 // The label's place shows the message for a few seconds, then the invitation again; the full
-// path, when there is one, is in its tool tip. No dialog, and the layout stays as it is. A
-// message about a saved picture is a link that opens its folder; it stays while the pointer is
-// over it. The label's accessible name is the message, so screen readers hear of it.
+// path, when there is one, is in its tool tip. No dialog; the label only grows about its place
+// when its text needs it. A message about a saved picture is a link that opens its folder; it
+// stays while the pointer is over it. The label's accessible name is the message, so screen
+// readers hear of it.
 void GalleryWindow::ShowLabelMessage(const QString& message, const QString& detail,
                                      const QUrl& folder) {
   if (folder.isEmpty()) {

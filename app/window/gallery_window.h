@@ -33,7 +33,7 @@ struct SaveOutcome;
 // here waits for the network or the disk: a press on a picture hands the picture's bytes to the
 // background work's saving lane, and the label tells for a few seconds where the picture went or
 // why it could not be saved (or that it waits behind an earlier save). While a page the screen
-// needs is late, a busy bar under the status line moves, and Esc stops the wait.
+// needs is late, a busy bar left of the drop-down moves, and Esc stops the wait.
 class GalleryWindow : public QWidget, public Controls {
   Q_OBJECT
 
