@@ -60,6 +60,11 @@ void HeadlessControls::SetStatus(const Text& message) {
   status_ = message;
 }
 
+void HeadlessControls::SetWaiting(bool waiting) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  waiting_ = waiting;
+}
+
 BoxContent HeadlessControls::Box(int number) {
   const std::optional<BoxNumber> box = BoxNumber::From(number);
   if (!box) return {};
@@ -70,6 +75,11 @@ BoxContent HeadlessControls::Box(int number) {
 Text HeadlessControls::Status() {
   std::lock_guard<std::mutex> lock(mutex_);
   return status_;
+}
+
+bool HeadlessControls::Waiting() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return waiting_;
 }
 
 bool HeadlessControls::ButtonDisabled(Button button) {

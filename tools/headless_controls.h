@@ -20,6 +20,7 @@ class HeadlessControls final : public Controls {
   void SetPicture(int box, const BoxContent& content) override;
   Bytes GetPicture(int box) override;
   void SetStatus(const Text& message) override;
+  void SetWaiting(bool waiting) override;
 
   // For tests: the bytes as a picture box's content (empty bytes: an empty box).
   void SetPicture(int box, const Bytes& bytes);
@@ -27,6 +28,7 @@ class HeadlessControls final : public Controls {
   [[nodiscard]] std::vector<Text> ComboItems();
   [[nodiscard]] BoxContent Box(int box);
   [[nodiscard]] Text Status();
+  [[nodiscard]] bool Waiting();
   [[nodiscard]] int PicturesSet();  // SetPicture calls that brought a picture, so far
 
  private:
@@ -37,6 +39,7 @@ class HeadlessControls final : public Controls {
   int current_ = -1;
   PerBox<BoxContent> boxes_;
   Text status_;
+  bool waiting_ = false;
   int picturesSet_ = 0;
 };
 

@@ -1,7 +1,10 @@
 #include "web/process_proxy.h"
 
+#include <cstdlib>
+#include <initializer_list>
 #include <mutex>
 
+#include "platform/ascii_case.h"
 #include "web/request_parts.h"
 
 namespace gallery {
@@ -22,6 +25,60 @@ bool ProxyScheme(const std::string& scheme) {
     if (scheme == known) return true;
   }
   return false;
+}
+
+std::string FirstSet(std::initializer_list<const char*> names) {
+  for (const char* name : names) {
+    if (const char* value = std::getenv(name); value && *value) return value;
+  }
+  return "";
+}
+
+// The variable libcurl takes for the scheme: lower-case http_proxy only (a CGI script's
+// HTTP_PROXY comes from a request header), then all_proxy.
+std::string EnvironmentProxy(const UrlPieces& url) {
+  std::string proxy =
+      url.secure ? FirstSet({"https_proxy", "HTTPS_PROXY"}) : FirstSet({"http_proxy"});
+  return proxy.empty() ? FirstSet({"all_proxy", "ALL_PROXY"}) : proxy;
+}
+
+// Whether no_proxy sends host straight to the site: "*", or a name that is the host or a domain
+// the host lies in, with or without a leading dot.
+bool Spared(std::string host) {
+  if (host.size() > 1 && host.front() == '[') host = host.substr(1, host.size() - 2);
+  host = platform::AsciiLowerCase(host);
+  const std::string list = FirstSet({"no_proxy", "NO_PROXY"});
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    std::size_t end = list.find(',', start);
+    if (end == std::string::npos) end = list.size();
+    std::string name = list.substr(start, end - start);
+    start = end + 1;
+    name.erase(0, name.find_first_not_of(" \t"));
+    name.erase(name.find_last_not_of(" \t") + 1);
+    if (name == "*") return true;
+    if (!name.empty() && name.front() == '.') name.erase(0, 1);
+    name = platform::AsciiLowerCase(name);
+    if (name.empty()) continue;
+    if (host == name || (host.size() > name.size() && host.ends_with(name) &&
+                         host[host.size() - name.size() - 1] == '.')) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A proxy address without what it may hold of a user's credentials; libcurl reads one without
+// a scheme as http.
+std::string Shown(const std::string& proxy) {
+  UrlPieces pieces;
+  if (!SplitUrl(proxy, &pieces, UrlSchemes::kAny) &&
+      !SplitUrl("http://" + proxy, &pieces, UrlSchemes::kAny)) {
+    return proxy.substr(proxy.rfind('@') + 1);
+  }
+  std::string shown = pieces.scheme + "://" + pieces.host;
+  if (pieces.namedPort != 0) shown.append(":").append(std::to_string(pieces.namedPort));
+  return shown;
 }
 
 }  // namespace
@@ -66,6 +123,22 @@ bool ApplyProxy(CURL* easy, const std::string& requestProxy) {
       return set(chosen.address);
   }
   return false;
+}
+
+std::string ShownProxyFor(std::string_view url) {
+  const ProcessProxy chosen = CurrentProcessProxy();
+  switch (chosen.mode) {
+    case ProcessProxy::Mode::kDirect:
+      return "";
+    case ProcessProxy::Mode::kAddress:
+      return Shown(chosen.address);
+    case ProcessProxy::Mode::kEnvironment:
+      break;
+  }
+  UrlPieces pieces;
+  if (!SplitUrl(url, &pieces, UrlSchemes::kHttpOrNone)) return "";
+  const std::string proxy = EnvironmentProxy(pieces);
+  return proxy.empty() || Spared(pieces.host) ? "" : Shown(proxy);
 }
 
 }  // namespace gallery

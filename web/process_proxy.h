@@ -38,6 +38,13 @@ struct ProcessProxy {
 void SetProcessProxy(ProcessProxy proxy);
 [[nodiscard]] ProcessProxy CurrentProcessProxy();
 
+// The proxy a transfer of url goes through when its request names none of its own, as the window
+// may show it: scheme, host and port, never a user name or password. Empty when it goes straight
+// to the site. The variables are read as libcurl reads them, no_proxy's host names and domains
+// included (its address ranges are not). With http_proxy=http://ann:pw@p.example:3128,
+// ShownProxyFor("http://gallery.example/") is "http://p.example:3128".
+[[nodiscard]] std::string ShownProxyFor(std::string_view url);
+
 // Sets the proxy options of a new easy handle for a request whose own proxy is `requestProxy`
 // ("host:port", or "" for none): a request's own proxy is used for every host, the environment
 // never consulted; otherwise the process's choice applies. For kEnvironment nothing is set, so

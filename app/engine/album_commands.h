@@ -22,6 +22,8 @@ class AlbumCommands {
   virtual void ChooseAlbum(int index) = 0;
   // F5: the album on screen again from the site (or the first list page, when it failed).
   virtual void ReloadAlbum() = 0;
+  // Esc: the page the window waits for is no longer awaited; F5 asks for it again.
+  virtual void StopWaiting() = 0;
   // The window was activated.
   virtual void WindowActivated() = 0;
   // The id of the album on screen; nullopt before one is chosen, empty when none can be shown.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/engine/page_address.h"
 #include "app/engine/retrying_fetch.h"
 #include "text/gbk_literal.h"
 #include "text/number_text.h"
@@ -13,6 +14,10 @@ namespace gallery {
 namespace {
 
 Text AlbumLabel(const Text& id) { return GbkLiteral("相册 ") + id; }
+
+// The address after what the status says: "  address", or "  address, 经代理 proxy". Last, so
+// that what happened and what to do stay in view when a small window cuts the line short.
+Text Where(const Text& url) { return "  " + PageAddressWords(url); }
 
 }  // namespace
 
@@ -63,7 +68,7 @@ void AlbumEngine::Fetch(JobKind kind, StoredAlbum* album, TransferRequest reques
           door.ToWindow([done, result = std::move(result)]() mutable { done(std::move(result)); });
         });
   };
-  Pending pending{kind, album ? album->id : Text(), album ? album->epoch : 0, nullptr};
+  Pending pending{kind, album ? album->id : Text(), album ? album->epoch : listEpoch_, nullptr};
   pending.start = [request = std::move(request), policy = settings_.retry,
                    finished = std::move(finished)]() mutable {
     return RetryingFetch::Start(std::move(request), policy, std::move(finished));
@@ -77,7 +82,6 @@ void AlbumEngine::HandleWindowCreated() {
   work_.SweepDesktop();
   controls_.SetButtonDisabled(Button::kPrevious, true);
   controls_.SetButtonDisabled(Button::kNext, true);  // nothing to step to before the list
-  controls_.SetStatus(GbkLiteral("正在打开相册列表…"));
   RequestListPage();
 }
 
@@ -99,31 +103,45 @@ void AlbumEngine::RequestListPage() {
   const std::optional<int> due = navigation_.DueListPage();
   if (listFetching_ || !due) return;
   const int page = *due;
+  listPage_ = page;
+  const bool awaited = !shownId_ || shownId_->empty();
+  if (awaited) stopped_ = false;
   TransferRequest request;
   if (WinHttpRequest(ListPageAddress(page), {.caFile = settings_.caFile}, &request) != 0) {
-    ShowListFailure(GbkLiteral("无法打开相册列表: 地址无效 (F5 重试)"));
+    ShowListFailure(GbkLiteral("无法打开相册列表: 地址无效 (F5 重试)") +
+                    Where(ListPageAddress(page)));
     return;
   }
   listFetching_ = true;
+  if (awaited) controls_.SetStatus(GbkLiteral("正在打开相册列表…") + Where(ListPageAddress(page)));
   Fetch<ListPageResult>(
       JobKind::kList, nullptr, std::move(request),
       [](TransferResult fetched, TryOutcome outcome) {
         return ReadListPage(std::move(fetched), std::move(outcome));
       },
-      [this, page](ListPageResult r) { OnListPage(page, std::move(r)); });
+      [this, page, epoch = listEpoch_](ListPageResult r) {
+        if (epoch == listEpoch_) OnListPage(page, std::move(r));
+      });
+  UpdateWaiting();
 }
 
 Text AlbumEngine::ListPageAddress(int page) const {
   return page == 1 ? FirstListPageUrl(settings_.site) : ListPageUrl(settings_.site, ToText(page));
 }
 
+// Whether the window has nothing to show but the list page on its way.
+bool AlbumEngine::ListAwaited() const { return listFetching_ && (!shownId_ || shownId_->empty()); }
+
 void AlbumEngine::OnListPage(int page, ListPageResult result) {
   listFetching_ = false;
   if (!result.outcome.ok) {
+    const Text where = Where(ListPageAddress(page));
     const Text& why = result.outcome.why;
-    ListPageFailed(page, result.outcome.status,
-                   GbkLiteral("无法打开相册列表: ") + why + GbkLiteral(" (F5 重试)"),
-                   GbkLiteral("无法打开下一页相册列表: ") + why + GbkLiteral(" (下一页 重试)"));
+    ListPageFailed(
+        page, result.outcome.status,
+        stopped_ ? GbkLiteral("已停止打开相册列表 (F5 重试)") + where
+                 : GbkLiteral("无法打开相册列表: ") + why + GbkLiteral(" (F5 重试)") + where,
+        GbkLiteral("无法打开下一页相册列表: ") + why + GbkLiteral(" (下一页 重试)") + where);
     return;
   }
   if (page == 1 && result.ids.empty()) {
@@ -230,6 +248,25 @@ void AlbumEngine::ReloadAlbum() {
   ShowAlbum(id, shownStop_);
 }
 
+void AlbumEngine::StopWaiting() {
+  StoredAlbum* album = shownId_ && !shownId_->empty() ? store_.Find(*shownId_) : nullptr;
+  if (album && album->page == StoredAlbum::Page::kLoading) {
+    store_.StopLoading(*album);  // its result, when it still comes, is dropped
+    album->page = StoredAlbum::Page::kFailed;
+    stopped_ = true;
+    Render();
+    return;
+  }
+  if (!ListAwaited()) return;
+  // The fetch ends here and now; one still queued never starts.
+  ++listEpoch_;
+  if (listFetch_) listFetch_->Cancel();
+  stopped_ = true;
+  ListPageResult stopped;
+  stopped.outcome.why = GbkLiteral("已停止");
+  OnListPage(listPage_, std::move(stopped));
+}
+
 // "上一页" has nothing to go back to on the first album; "下一页" nothing ahead once the last
 // album is known to be the last.
 void AlbumEngine::UpdateButtons() {
@@ -250,6 +287,7 @@ void AlbumEngine::ShowAlbum(const Text& albumId, bool stopAtForeign) {
   aheadId_.reset();
   shownId_ = albumId;
   shownStop_ = stopAtForeign;
+  stopped_ = false;
   // Fetches still waiting for an album fetched ahead now work for the album on screen.
   for (Pending& pending : queued_) {
     if (pending.kind == JobKind::kAhead && pending.album == albumId) pending.kind = JobKind::kShown;
@@ -428,19 +466,23 @@ void AlbumEngine::RenderBox(const StoredAlbum* album, BoxNumber box) {
 }
 
 void AlbumEngine::UpdateStatus() {
+  UpdateWaiting();
   const StoredAlbum* album = shownId_ && !shownId_->empty() ? store_.Find(*shownId_) : nullptr;
   if (!album) {
     if (!firstListFailed_ && shownId_) controls_.SetStatus(Text());
     return;
   }
   const Text label = AlbumLabel(album->id);
-  if (album->page == StoredAlbum::Page::kFailed) {
-    controls_.SetStatus(GbkLiteral("无法打开") + label + ": " + album->pageWhy +
-                        GbkLiteral(" (F5 重试)"));
-    return;
-  }
   if (album->page != StoredAlbum::Page::kReady) {
-    controls_.SetStatus(GbkLiteral("正在打开") + label + GbkLiteral("…"));
+    const Text where = Where(AlbumPageUrl(settings_.site, album->id));
+    if (album->page == StoredAlbum::Page::kFailed && stopped_) {
+      controls_.SetStatus(GbkLiteral("已停止打开") + label + GbkLiteral(" (F5 重试)") + where);
+    } else if (album->page == StoredAlbum::Page::kFailed) {
+      controls_.SetStatus(GbkLiteral("无法打开") + label + ": " + album->pageWhy +
+                          GbkLiteral(" (F5 重试)") + where);
+    } else {
+      controls_.SetStatus(GbkLiteral("正在打开") + label + GbkLiteral("…") + where);
+    }
     return;
   }
   const auto& wanted = album->Wanted(shownStop_);
@@ -462,6 +504,12 @@ void AlbumEngine::UpdateStatus() {
   } else {
     controls_.SetStatus(label);
   }
+}
+
+// The window shows that it waits while the screen has nothing to show but a page on its way.
+void AlbumEngine::UpdateWaiting() {
+  const StoredAlbum* album = shownId_ && !shownId_->empty() ? store_.Find(*shownId_) : nullptr;
+  controls_.SetWaiting(ListAwaited() || (album && album->page == StoredAlbum::Page::kLoading));
 }
 
 // ---- Fetches in turn ----
@@ -493,6 +541,7 @@ void AlbumEngine::DispatchQueued() {
     queued_.erase(next);
     StoredAlbum* album = pending.album.empty() ? nullptr : store_.Find(pending.album);
     if (!pending.album.empty() && (!album || album->epoch != pending.epoch)) continue;
+    if (pending.kind == JobKind::kList && pending.epoch != listEpoch_) continue;
     ++inFlight_;
     std::shared_ptr<RetryingFetch> fetch = pending.start();
     if (album) {

@@ -68,12 +68,17 @@ class AlbumEngine : public AlbumCommands {
   // F5: the album on screen again from the site, forgetting what was kept of it; after the first
   // list page failed, that page again.
   void ReloadAlbum() override;
+  // Esc: the first list page while no album is shown, or the page of the album on screen, is no
+  // longer awaited: its fetch is cancelled and the status says so; F5 asks for it again.
+  void StopWaiting() override;
   [[nodiscard]] std::optional<Text> ShownAlbum() const override { return shownId_; }
 
   // What tests and benchmarks look at.
   [[nodiscard]] int AlbumsViewed() const { return navigation_.AlbumsViewed(); }
   [[nodiscard]] std::optional<Text> AheadAlbum() const { return aheadId_; }
   [[nodiscard]] const AlbumStore& Store() const { return store_; }
+  // Fetches started and not yet handed back, and those queued to start.
+  [[nodiscard]] int FetchesUnderWay() const { return inFlight_ + static_cast<int>(queued_.size()); }
 
  private:
   enum class JobKind { kShown, kList, kAhead };
@@ -103,11 +108,13 @@ class AlbumEngine : public AlbumCommands {
   void ListPageFailed(int page, long status, const Text& firstPageStatus, const Text& waitedStatus);
   void ShowListFailure(const Text& status);
   [[nodiscard]] Text ListPageAddress(int page) const;
+  [[nodiscard]] bool ListAwaited() const;
 
   void Render();
   void RenderBox(const StoredAlbum* album, BoxNumber box);
   void UpdateStatus();
   void UpdateButtons();
+  void UpdateWaiting();
 
   // Starts a fetch of request for an album (or a list page), has read() take its result apart
   // on a decoding thread, and hands that to handle() on the window thread.
@@ -135,6 +142,9 @@ class AlbumEngine : public AlbumCommands {
   std::size_t indexed_ = 0;  // how many of navigation_'s items the drop-down holds
   bool listFetching_ = false;
   bool firstListFailed_ = false;
+  int listPage_ = 0;             // the list page being fetched
+  std::uint64_t listEpoch_ = 0;  // a list page's result with another epoch was stopped
+  bool stopped_ = false;         // the wait for the page on screen was stopped
   std::shared_ptr<RetryingFetch> listFetch_;
 
   bool oneAtATime_ = false;

@@ -64,6 +64,9 @@ class Controls {
   // A line about the album on screen: how far it has loaded, or why it cannot be shown. Empty
   // clears it.
   virtual void SetStatus(const Text& message) = 0;
+  // true while a page the screen cannot do without is on its way (the first list page, or the
+  // page of the album on screen): the window shows that it is waiting, and Esc stops the wait.
+  virtual void SetWaiting(bool waiting) = 0;
 };
 
 }  // namespace gallery

@@ -3,6 +3,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 // jpeglib.h needs FILE and size_t declared before it.
 #include <jpeglib.h>
@@ -88,7 +89,7 @@ DecodedPicture DecodeJpeg(std::string_view bytes, int fitWidth, int fitHeight) {
   jpeg_mem_src(&d.info, reinterpret_cast<const unsigned char*>(bytes.data()),
                static_cast<unsigned long>(bytes.size()));
   if (jpeg_read_header(&d.info, TRUE) != JPEG_HEADER_OK) return DecodedPicture();
-  if (static_cast<std::uint64_t>(d.info.image_width) * d.info.image_height > kMaxJpegPixels) {
+  if (static_cast<std::uint64_t>(d.info.image_width) * d.info.image_height > kMaxPicturePixels) {
     return DecodedPicture();
   }
   const bool cmyk = d.info.jpeg_color_space == JCS_CMYK || d.info.jpeg_color_space == JCS_YCCK;
@@ -100,10 +101,7 @@ DecodedPicture DecodeJpeg(std::string_view bytes, int fitWidth, int fitHeight) {
     d.info.dct_method = JDCT_IFAST;
     d.info.do_fancy_upsampling = FALSE;
   }
-  jpeg_calc_output_dimensions(&d.info);
-  if (static_cast<std::uint64_t>(d.info.output_width) * d.info.output_height > kMaxDecodedPixels) {
-    return DecodedPicture();
-  }
+  jpeg_calc_output_dimensions(&d.info);  // never more pixels than the source's
   jpeg_start_decompress(&d.info);
   picture.width = static_cast<int>(d.info.output_width);
   picture.height = static_cast<int>(d.info.output_height);
@@ -125,7 +123,7 @@ DecodedPicture DecodePng(std::string_view bytes) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return {};
-  if (static_cast<std::uint64_t>(image.width) * image.height > kMaxDecodedPixels) {
+  if (static_cast<std::uint64_t>(image.width) * image.height > kMaxPicturePixels) {
     png_image_free(&image);
     return {};
   }
@@ -133,7 +131,12 @@ DecodedPicture DecodePng(std::string_view bytes) {
   DecodedPicture picture;
   picture.width = static_cast<int>(image.width);
   picture.height = static_cast<int>(image.height);
-  picture.rgba.resize(PNG_IMAGE_SIZE(image));
+  try {
+    picture.rgba.resize(PNG_IMAGE_SIZE(image));
+  } catch (const std::bad_alloc&) {
+    png_image_free(&image);
+    return {};
+  }
   if (!png_image_finish_read(&image, nullptr, picture.rgba.data(), 0, nullptr)) {
     png_image_free(&image);
     return {};
@@ -143,7 +146,7 @@ DecodedPicture DecodePng(std::string_view bytes) {
 
 }  // namespace
 
-DecodedPicture DecodePicture(std::string_view bytes, int fitWidth, int fitHeight) {
+DecodedPicture DecodePicture(std::string_view bytes, int fitWidth, int fitHeight) try {
   static const unsigned char kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
       static_cast<unsigned char>(bytes[1]) == 0xD8) {
@@ -157,6 +160,8 @@ DecodedPicture DecodePicture(std::string_view bytes, int fitWidth, int fitHeight
     return DecodePng(bytes);
   }
   return {};
+} catch (const std::bad_alloc&) {
+  return {};  // a picture within the cap, on a machine short of memory
 }
 
 }  // namespace gallery

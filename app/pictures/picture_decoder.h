@@ -18,12 +18,12 @@ struct DecodedPicture {
   [[nodiscard]] bool empty() const { return width == 0 || height == 0; }
 };
 
-// Pictures whose header claims more pixels than kMaxJpegPixels (JPEG) or whose decoded size
-// would exceed kMaxDecodedPixels are not decoded at all. A JPEG is decoded scaled down, so its
-// source may be larger than what is decoded; a PNG is decoded whole. libjpeg's own working memory
-// (large for progressive JPEGs) is capped at kMaxJpegWorkingBytes.
-inline constexpr std::uint64_t kMaxJpegPixels = 100'000'000;
-inline constexpr std::uint64_t kMaxDecodedPixels = 16'000'000;
+// A picture whose header claims more pixels than this, JPEG or PNG alike, is not decoded at all:
+// 50 megapixels (8660 × 5773, say), 200 MB once decoded at full size. The same cap holds for
+// showing it in a box, in the closer look and for copying it whole, so a picture that is shown
+// can be copied. libjpeg's own working memory (large for progressive JPEGs) is capped at
+// kMaxJpegWorkingBytes.
+inline constexpr std::uint64_t kMaxPicturePixels = 50'000'000;
 inline constexpr long kMaxJpegWorkingBytes = 256L << 20;
 // A progressive JPEG with more scans than this is refused: each scan costs a pass over the
 // picture, and real ones have about ten.
@@ -32,9 +32,9 @@ inline constexpr int kMaxJpegScans = 500;
 // Decodes bytes as JPEG or PNG (told apart by their signature). A JPEG is decoded at the smallest
 // of libjpeg's scales (1/8 … 8/8) that still covers fitWidth × fitHeight, so a large photo shown
 // in a small box costs little time and memory; 0 for either means full size. PNGs are decoded at
-// full size. A JPEG comes out upright by its EXIF orientation (app/pictures/exif_orientation.h), its sides
-// swapped by a quarter turn. Empty for empty bytes, anything else, or a picture above those limits.
-// DecodePicture(jpegBytes, 176, 144) of a 4000 × 3000 photo is 500 × 375.
+// full size. A JPEG comes out upright by its EXIF orientation (app/pictures/exif_orientation.h),
+// its sides swapped by a quarter turn. Empty for empty bytes, anything else, or a picture above
+// those limits. DecodePicture(jpegBytes, 176, 144) of a 4000 × 3000 photo is 500 × 375.
 [[nodiscard]] DecodedPicture DecodePicture(std::string_view bytes, int fitWidth, int fitHeight);
 
 }  // namespace gallery

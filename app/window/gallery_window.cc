@@ -6,11 +6,16 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QTimer>
 #include <QWindow>
 #include <utility>
@@ -18,6 +23,8 @@
 #include "app/engine/album_commands.h"
 #include "app/engine/background_work.h"
 #include "app/engine/saving.h"
+#include "app/window/album_combo.h"
+#include "app/window/folder_url.h"
 #include "app/window/picture_box.h"
 #include "app/window/qt_text.h"
 #include "app/window/window_accessibility.h"
@@ -27,6 +34,8 @@ namespace gallery {
 namespace {
 
 constexpr int kMessageMilliseconds = 4000;
+// A wait shorter than this shows nothing: a bar that flashes on every album would be noise.
+constexpr int kBusyDelayMilliseconds = 400;
 const char kLabelText[] = "单击图片下载";
 const char kCaption[] = "个性头像浏览";
 
@@ -61,6 +70,33 @@ QRect AvailableArea() {
   return screen ? screen->availableGeometry() : QRect(QPoint(0, 0), kDesignWindowSize);
 }
 
+// The desktop's smallest readable text size, in points, whether its theme gives it in points or
+// in pixels.
+double SmallestReadablePoints(double dpi) {
+  const QFont small = QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont);
+  return small.pointSizeF() > 0 ? small.pointSizeF()
+                                : small.pixelSize() * 72.0 / std::max(dpi, 1.0);
+}
+
+// The room a push button's text needs: the text, the style's margin and its frame.
+QSize ButtonRoom(const QPushButton& button) {
+  const QFontMetrics metrics(button.font());
+  const QStyle* style = button.style();
+  const int frame = style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, &button) +
+                    2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &button);
+  return QSize(metrics.horizontalAdvance(button.text()), metrics.height()) + QSize(frame, frame);
+}
+
+// The room a drop-down needs for the item it shows, its arrow and its frame.
+QSize ComboRoom(const QComboBox& combo) {
+  QStyleOptionComboBox option;
+  option.initFrom(&combo);
+  option.editable = false;
+  const QFontMetrics metrics(combo.font());
+  const QSize text(metrics.horizontalAdvance(combo.currentText()), metrics.height());
+  return combo.style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, &combo);
+}
+
 }  // namespace
 
 GalleryWindow::GalleryWindow() : pixelRatio_(ScreenPixelRatio()) {
@@ -82,21 +118,42 @@ QSize GalleryWindow::PictureFitPixels() const {
   return LargestBoxPixels(AvailableArea(), pixelRatio_);
 }
 
-// Every control follows the window's size, keeping the design's proportions; so does the text.
+// Every control follows the window's size, keeping the design's proportions; so does the text,
+// down to the desktop's smallest readable size.
 void GalleryWindow::ApplyLayout() {
-  const WindowLayout layout = LayOutWindow(size());
+  layout_ = LayOutWindow(size());
   for (BoxNumber box : kAllBoxes) {
-    boxes_[box]->setGeometry(layout.boxes[box]);
-    boxes_[box]->SetScale(layout.scale);
+    boxes_[box]->setGeometry(layout_.boxes[box]);
+    boxes_[box]->SetScale(layout_.scale);
   }
-  combo_->setGeometry(layout.combo);
-  previous_->setGeometry(layout.previous);
-  next_->setGeometry(layout.next);
-  label_->setGeometry(layout.label);
-  status_->setGeometry(layout.status);
   QFont font = QApplication::font(this);
-  font.setPointSizeF(font.pointSizeF() * layout.scale);
+  font.setPointSizeF(
+      TextPoints(font.pointSizeF(), layout_.scale, SmallestReadablePoints(logicalDpiY())));
   setFont(font);
+  PlaceTextControls();
+}
+
+// A control too small for its text at the window's font grows rather than clip it, into free
+// space only: the drop-down between the busy bar and the window's edge, the label between the
+// grid and the buttons, the status line downwards to the window's bottom. A status longer than
+// even that shows its beginning, and whole in its tool tip.
+void GalleryWindow::PlaceTextControls() {
+  const QRect window = rect();
+  for (QPushButton* button : {previous_, next_}) {
+    const QRect place = button == previous_ ? layout_.previous : layout_.next;
+    button->setGeometry(GrownToHold(place, ButtonRoom(*button), window, false));
+  }
+  const QRect above = layout_.boxes[*BoxNumber::From(15)];  // the box over the drop-down
+  const QRect comboRoom(QPoint(layout_.busy.right() + 1, above.bottom() + 1),
+                        QPoint(window.right(), layout_.previous.top() - 1));
+  combo_->setGeometry(GrownToHold(layout_.combo, ComboRoom(*combo_), comboRoom, false));
+  const QRect labelRoom(QPoint(layout_.boxes[kAllBoxes.back()].right() + 1, 0),
+                        QPoint(layout_.previous.left() - 1, window.bottom()));
+  label_->setGeometry(GrownToHold(layout_.label, label_->sizeHint(), labelRoom, false));
+  const QRect statusRoom(layout_.status.topLeft(), window.bottomRight());
+  status_->setGeometry(GrownToHold(
+      layout_.status, QSize(0, status_->heightForWidth(layout_.status.width())), statusRoom, true));
+  busy_->setGeometry(layout_.busy);
 }
 
 void GalleryWindow::resizeEvent(QResizeEvent* event) {
@@ -110,10 +167,11 @@ void GalleryWindow::BuildControls() {
     connect(picture, &PictureBox::Pressed, this, [this](BoxNumber box) { SaveAndTell(box); });
     boxes_[box] = picture;
   }
-  combo_ = new QComboBox(this);
+  combo_ = new AlbumCombo(this);
   combo_->setObjectName(QString::fromUtf8("组合框1"));
   combo_->setAccessibleName(QString::fromUtf8("相册"));
   combo_->setEditable(false);
+  connect(combo_, &QComboBox::currentIndexChanged, this, [this] { PlaceTextControls(); });
   BuildButtons();
 
   label_ = new QLabel(QString::fromUtf8(kLabelText), this);
@@ -123,11 +181,24 @@ void GalleryWindow::BuildControls() {
   connect(labelRestore_, &QTimer::timeout, this, [this] {
     label_->setText(QString::fromUtf8(kLabelText));
     label_->setToolTip(QString());
+    PlaceTextControls();
   });
 
   status_ = new QLabel(this);
   status_->setObjectName(QString::fromUtf8("标签2"));
   status_->setWordWrap(true);
+  status_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+  busy_ = new QProgressBar(this);
+  busy_->setObjectName(QStringLiteral("busy"));
+  busy_->setRange(0, 0);  // no figure: the style animates it
+  busy_->setTextVisible(false);
+  busy_->setAccessibleName(QString::fromUtf8("正在等待"));
+  busy_->hide();
+  busyDelay_ = new QTimer(this);
+  busyDelay_->setSingleShot(true);
+  busyDelay_->setInterval(kBusyDelayMilliseconds);
+  connect(busyDelay_, &QTimer::timeout, busy_, &QWidget::show);
 }
 
 void GalleryWindow::BuildButtons() {
@@ -159,6 +230,9 @@ void GalleryWindow::Attach(AlbumCommands& commands, BackgroundWork& work) {
           [this](int index) { commands_->ChooseAlbum(index); });
   auto* reload = new QShortcut(QKeySequence(Qt::Key_F5), this);
   connect(reload, &QShortcut::activated, this, [this] { commands_->ReloadAlbum(); });
+  // The closer look, an open menu or drop-down list take Esc before this shortcut sees it.
+  auto* stop = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(stop, &QShortcut::activated, this, [this] { commands_->StopWaiting(); });
 }
 
 void GalleryWindow::Post(std::function<void()> fn) {
@@ -185,31 +259,35 @@ void GalleryWindow::SaveAndTell(BoxNumber box) {
 // from now on.
 void GalleryWindow::TellSaved(const SaveOutcome& outcome, const std::string& picture,
                               bool toDesktop) {
-  // The path as the file system has it: a folder name need not be GBK, nor even UTF-8.
+  // The path as the file system has it: a folder name need not be GBK, nor even UTF-8. Shown
+  // as well as it can be; the folder is linked to by its bytes.
   const QString path = QFile::decodeName(QByteArray::fromStdString(outcome.path));
-  QString folder;
+  QUrl folder;
   if (outcome.kind == SaveOutcome::Kind::kSaved) {
-    folder = QFileInfo(path).absolutePath();
+    folder = FolderUrl(FolderOf(outcome.path));
     savedFolders_[picture] = folder;
   }
   ShowLabelMessage(SaveMessage(outcome, path, toDesktop), path, folder);
 }
 
 // The label's place shows the message for a few seconds, then the invitation again; the full
-// path, when there is one, is in its tool tip. No dialog, and the layout stays as it is. A
-// message about a saved picture is a link that opens its folder; it stays while the pointer is
-// over it. The label's accessible name is the message, so screen readers hear of it.
+// path, when there is one, is in its tool tip. No dialog; the label only grows about its place
+// when its text needs it. A message about a saved picture is a link that opens its folder; it
+// stays while the pointer is over it. The label's accessible name is the message, so screen
+// readers hear of it.
 void GalleryWindow::ShowLabelMessage(const QString& message, const QString& detail,
-                                     const QString& folder) {
-  labelFolder_ = folder;
+                                     const QUrl& folder) {
   if (folder.isEmpty()) {
     label_->setText(message);
   } else {
+    // The encoded URL is plain ASCII with nothing HTML would take for markup.
     label_->setText(
-        QStringLiteral("<a href=\"folder\">%1</a>")
-            .arg(message.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))));
+        QStringLiteral("<a href=\"%1\">%2</a>")
+            .arg(QString::fromLatin1(folder.toEncoded()),
+                 message.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))));
   }
   label_->setToolTip(detail);
+  PlaceTextControls();
   if (!labelHeld_) labelRestore_->start(kMessageMilliseconds);
   label_->setAccessibleName(message);
   QAccessibleEvent announce(label_, QAccessible::NameChanged);
@@ -280,11 +358,22 @@ Bytes GalleryWindow::GetPicture(int number) {
 void GalleryWindow::SetStatus(const Text& message) {
   const QString text = FromGbk(message);
   status_->setText(text);
+  status_->setToolTip(text);
+  PlaceTextControls();
   // Qt gives its option's title to the native window, not to this widget.
   if ((windowHandle() ? windowHandle()->title() : windowTitle()) != titleSet_) return;
   const QString caption = QString::fromUtf8(kCaption);
   titleSet_ = text.isEmpty() ? caption : caption + QString::fromUtf8(" - ") + text;
   setWindowTitle(titleSet_);
+}
+
+void GalleryWindow::SetWaiting(bool waiting) {
+  if (!waiting) {
+    busyDelay_->stop();
+    busy_->hide();
+  } else if (!busy_->isVisible() && !busyDelay_->isActive()) {
+    busyDelay_->start();
+  }
 }
 
 }  // namespace gallery

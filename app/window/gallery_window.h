@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QUrl>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -9,9 +10,11 @@
 #include <string>
 
 #include "app/engine/controls.h"
+#include "app/window/window_layout.h"
 
 class QComboBox;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QTimer;
 
@@ -29,7 +32,8 @@ struct SaveOutcome;
 // logic answers through the Controls operations it implements, all on the window thread. Nothing
 // here waits for the network or the disk: a press on a picture hands the picture's bytes to the
 // background work's saving lane, and the label tells for a few seconds where the picture went or
-// why it could not be saved (or that it waits behind an earlier save).
+// why it could not be saved (or that it waits behind an earlier save). While a page the screen
+// needs is late, a busy bar left of the drop-down moves, and Esc stops the wait.
 class GalleryWindow : public QWidget, public Controls {
   Q_OBJECT
 
@@ -51,9 +55,10 @@ class GalleryWindow : public QWidget, public Controls {
   // What closing the window does besides closing it; the program ends the process there.
   void SetCloseAction(std::function<void()> action) { closeAction_ = std::move(action); }
 
-  // Opens a folder (a local path) in the desktop's file manager; by default through
-  // QDesktopServices. Tests put a stand-in here.
-  using FolderOpener = std::function<void(const QString& folder)>;
+  // Opens a folder in the desktop's file manager; by default through QDesktopServices. The folder
+  // comes as a file URL that holds its path's bytes exactly (app/window/folder_url.h). Tests put
+  // a stand-in here.
+  using FolderOpener = std::function<void(const QUrl& folder)>;
   void SetFolderOpener(FolderOpener opener) { openFolder_ = std::move(opener); }
   // Asks where "另存为…" saves, suggesting a path; the path chosen, or empty when the user
   // cancelled. By default a QFileDialog, which asks before an existing file is replaced.
@@ -68,6 +73,7 @@ class GalleryWindow : public QWidget, public Controls {
   void SetPicture(int box, const BoxContent& content) override;
   Bytes GetPicture(int box) override;
   void SetStatus(const Text& message) override;
+  void SetWaiting(bool waiting) override;
 
  protected:
   bool event(QEvent* event) override;
@@ -79,13 +85,13 @@ class GalleryWindow : public QWidget, public Controls {
   void BuildControls();
   void BuildButtons();
   void ApplyLayout();
+  void PlaceTextControls();
   void SaveAndTell(BoxNumber box);
   // toDesktop: kToDesktop for a click's save, kElsewhere for "另存为…".
   static constexpr bool kToDesktop = true;
   static constexpr bool kElsewhere = false;
   void TellSaved(const SaveOutcome& outcome, const std::string& picture, bool toDesktop);
-  void ShowLabelMessage(const QString& message, const QString& detail,
-                        const QString& folder = QString());
+  void ShowLabelMessage(const QString& message, const QString& detail, const QUrl& folder = QUrl());
 
   // The picture boxes' menu, closer look and keys (app/window/picture_actions.cc).
   void SetUpPictureActions();
@@ -95,7 +101,7 @@ class GalleryWindow : public QWidget, public Controls {
   void SaveAs(BoxNumber box);
   void CopyPicture(BoxNumber box);
   void CopyAddress(BoxNumber box);
-  void OpenFolder(const QString& folder);
+  void OpenFolder(const QUrl& folder);
   void StepFocus(BoxNumber box, int key);
   void MakeTabStop(BoxNumber box);
   void Decode(std::shared_ptr<const Bytes> bytes, int width, int height,
@@ -112,8 +118,11 @@ class GalleryWindow : public QWidget, public Controls {
   QPushButton* next_ = nullptr;
   QLabel* label_ = nullptr;
   QLabel* status_ = nullptr;
+  QProgressBar* busy_ = nullptr;  // shown once a wait has lasted a moment
+  QTimer* busyDelay_ = nullptr;
   QTimer* labelRestore_ = nullptr;
   QString titleSet_;  // the title this window gave itself last
+  WindowLayout layout_;
   const double pixelRatio_;
   std::function<void()> closeAction_;
 
@@ -123,8 +132,7 @@ class GalleryWindow : public QWidget, public Controls {
   SavePathAsker askSavePath_;
   // The folder each picture was saved to in this session, by its address (or, without one, its
   // bytes' identity).
-  std::map<std::string, QString> savedFolders_;
-  QString labelFolder_;       // the folder the label's message links to
+  std::map<std::string, QUrl> savedFolders_;
   bool labelHeld_ = false;    // the pointer is over the label: its message stays
   QString lastSaveAsFolder_;  // where "另存为…" suggests saving next
 };

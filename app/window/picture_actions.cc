@@ -27,19 +27,10 @@
 #include "app/window/picture_image.h"
 #include "app/window/picture_menu.h"
 #include "app/window/qt_text.h"
+#include "app/window/save_name.h"
 
 namespace gallery {
 namespace {
-
-// The name "另存为…" suggests: album, box as the window numbers it (1 … 17), and the extension
-// the bytes call for, e.g. "1004-03.png". Characters a file name cannot hold become "_".
-QString SuggestedName(const QString& album, BoxNumber box, const Bytes& bytes) {
-  QString name = album.isEmpty() ? QStringLiteral("picture") : album;
-  name.replace(QLatin1Char('/'), QLatin1Char('_'));
-  if (name.startsWith(QLatin1Char('.'))) name.prepend(QLatin1Char('_'));
-  return name + QStringLiteral("-%1").arg(box.position(), 2, 10, QLatin1Char('0')) +
-         QString::fromLatin1(PictureExtension(bytes));
-}
 
 QString DefaultSavePath(QWidget* parent, const QString& suggested) {
   QFileDialog dialog(parent, QString::fromUtf8("另存为"), QFileInfo(suggested).absolutePath(),
@@ -56,9 +47,7 @@ QString DefaultSavePath(QWidget* parent, const QString& suggested) {
 }  // namespace
 
 void GalleryWindow::SetUpPictureActions() {
-  openFolder_ = [](const QString& folder) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
-  };
+  openFolder_ = [](const QUrl& folder) { QDesktopServices::openUrl(folder); };
   askSavePath_ = [this](const QString& suggested) { return DefaultSavePath(this, suggested); };
   look_ = new CloserLook(
       this, [this](BoxNumber box) { return BoxWidget(box)->content(); },
@@ -84,11 +73,10 @@ void GalleryWindow::SetUpPictureActions() {
   MakeTabStop(kAllBoxes.front());
   labelRestore_->setObjectName(QStringLiteral("labelRestore"));
   label_->installEventFilter(this);
-  connect(label_, &QLabel::linkActivated, this, [this] { OpenFolder(labelFolder_); });
-  connect(labelRestore_, &QTimer::timeout, this, [this] {
-    labelFolder_.clear();
-    label_->setAccessibleName(QString());
-  });
+  // The link is the folder's URL itself.
+  connect(label_, &QLabel::linkActivated, this,
+          [this](const QString& link) { OpenFolder(QUrl(link, QUrl::StrictMode)); });
+  connect(labelRestore_, &QTimer::timeout, this, [this] { label_->setAccessibleName(QString()); });
 }
 
 // ---- The closer look ----
@@ -126,7 +114,7 @@ void GalleryWindow::ShowPictureMenu(BoxNumber box, QPoint globalPos) {
   const BoxContent& content = BoxWidget(box)->content();
   const bool hasPicture = content.state == BoxState::kPicture && content.bytes;
   const auto saved = savedFolders_.find(PictureKey(content));
-  const QString folder = saved == savedFolders_.end() ? QString() : saved->second;
+  const QUrl folder = saved == savedFolders_.end() ? QUrl() : saved->second;
   PictureMenuActions actions;
   actions.look = [this, box] { OpenLook(box); };
   actions.save = [this, box] { SaveAndTell(box); };
@@ -147,7 +135,8 @@ QString GalleryWindow::SuggestedSavePath(BoxNumber box) const {
   }
   const QString album =
       commands_ && commands_->ShownAlbum() ? FromGbk(*commands_->ShownAlbum()) : QString();
-  return QDir(folder).filePath(SuggestedName(album, box, BoxWidget(box)->bytes()));
+  return QDir(folder).filePath(
+      SuggestedSaveName(album, box, BoxWidget(box)->bytes(), NameMaxBytes(folder)));
 }
 
 // The bytes and name are taken when the entry is chosen; the file is written on the saving lane.
@@ -190,7 +179,7 @@ void GalleryWindow::CopyAddress(BoxNumber box) {
   ShowLabelMessage(QString::fromUtf8("已复制图片地址"), FromGbk(content.url));
 }
 
-void GalleryWindow::OpenFolder(const QString& folder) {
+void GalleryWindow::OpenFolder(const QUrl& folder) {
   if (!folder.isEmpty() && openFolder_) openFolder_(folder);
 }
 

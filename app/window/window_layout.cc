@@ -17,6 +17,7 @@ constexpr QRect kPrevious(624, 512, 96, 40);
 constexpr QRect kNext(776, 512, 96, 40);
 constexpr QRect kLabel(408, 512, 96, 40);
 constexpr QRect kStatus(408, 560, 464, 40);
+constexpr QRect kBusy(408, 476, 192, 12);
 
 QRect DesignBox(BoxNumber box) {
   const int index = static_cast<int>(box.slot());
@@ -60,7 +61,26 @@ WindowLayout LayOutWindow(QSize windowSize) {
   layout.next = Scaled(kNext, layout.scale, origin);
   layout.label = Scaled(kLabel, layout.scale, origin);
   layout.status = Scaled(kStatus, layout.scale, origin);
+  layout.busy = Scaled(kBusy, layout.scale, origin);
   return layout;
+}
+
+double TextPoints(double designPoints, double scale, double smallestPoints) {
+  return std::max(designPoints * scale, smallestPoints);
+}
+
+QRect GrownToHold(const QRect& rect, QSize needed, const QRect& bounds, bool fromTop) {
+  const int width =
+      std::min(std::max(rect.width(), needed.width()), std::max(rect.width(), bounds.width()));
+  const int height =
+      std::min(std::max(rect.height(), needed.height()), std::max(rect.height(), bounds.height()));
+  QRect grown(rect.x() - (width - rect.width()) / 2,
+              fromTop ? rect.y() : rect.y() - (height - rect.height()) / 2, width, height);
+  grown.moveLeft(
+      std::clamp(grown.left(), bounds.left(), std::max(bounds.left(), bounds.right() + 1 - width)));
+  grown.moveTop(
+      std::clamp(grown.top(), bounds.top(), std::max(bounds.top(), bounds.bottom() + 1 - height)));
+  return grown;
 }
 
 QRect OpeningGeometry(const QRect& available) {

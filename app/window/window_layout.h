@@ -36,6 +36,7 @@ struct WindowLayout {
   QRect next;      // 按钮2 "下一页"
   QRect label;     // 标签1 "单击图片下载"
   QRect status;    // 标签2, the status line under the buttons
+  QRect busy;      // the busy bar, left of the drop-down
 };
 
 // The scale of the design in a window of that size: min(width / 938, height / 646).
@@ -46,6 +47,17 @@ struct WindowLayout {
 // design size it is the design's own geometry. Edges are rounded, not sizes, so neighbours keep
 // their gaps. LayOutWindow(QSize(1876, 1292)).previous is QRect(1248, 1024, 192, 80).
 [[nodiscard]] WindowLayout LayOutWindow(QSize windowSize);
+
+// The point size of the window's text: the design's scaled with the window, never below the
+// desktop's smallest readable size. TextPoints(9, 0.6, 8) is 8.
+[[nodiscard]] double TextPoints(double designPoints, double scale, double smallestPoints);
+
+// A control's rectangle grown to hold `needed` (a side already large enough stays as it is), no
+// larger than `bounds`: about its centre, or with its top kept when fromTop, and moved back inside
+// `bounds` when it grew out.
+// GrownToHold(QRect(10, 10, 20, 10), QSize(30, 8), QRect(0, 0, 100, 100), false) is
+// QRect(5, 10, 30, 10).
+[[nodiscard]] QRect GrownToHold(const QRect& rect, QSize needed, const QRect& bounds, bool fromTop);
 
 // The window's first geometry on a screen whose free area is `available`: the design size at
 // kOpeningOffset when that fits with a frame around it, otherwise scaled down to fit (never below

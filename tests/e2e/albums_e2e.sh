@@ -119,7 +119,7 @@ failedpage)
   start_program
   wait_for_pictures
   click_next
-  wait_for "title_is '无法打开相册 1002: 服务器拒绝 404 \\(F5 重试\\)'" 30 ||
+  wait_for "title_is '无法打开相册 1002: 服务器拒绝 404 \\(F5 重试\\)  http://[^ ]*/gexing/1002\\.html'" 30 ||
     fail "no word of the failed album: $(window_title)"
   for box in $all_boxes; do
     wait_for "! box_painted $box" 10 || fail "box $box still shows something"

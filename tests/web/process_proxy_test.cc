@@ -114,6 +114,56 @@ TEST(ProcessProxyTest, PagesAndPicturesGoWhereTheChoiceSays) {
     // Through a proxy, the request line carries the whole address.
     EXPECT_EQ(WinHttpFetch(Text(page)), Text(want + (c.viaProxy ? page : "/gexing/1001.html")));
     EXPECT_EQ(WinInetFetch(Text(picture)), Bytes(want + (c.viaProxy ? picture : "/1001-2.jpg")));
+    // What the window names agrees with where libcurl went.
+    EXPECT_EQ(ShownProxyFor(page), c.viaProxy ? proxyUrl : "");
+  }
+}
+
+// The proxy as the window shows it: never a password, whichever way it was chosen.
+TEST(ProcessProxyTest, ProxyForShowsNoCredentials) {
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> variables;
+    ProcessProxy choice;
+    const char* url;
+    const char* want;
+  } cases[] = {
+      {"chosen, with a password",
+       {},
+       {Mode::kAddress, "http://ann:pw@p.example:3128"},
+       "http://g.example/",
+       "http://p.example:3128"},
+      {"variable, with a password",
+       {{"http_proxy", "http://ann:pw@p.example:3128/"}},
+       {},
+       "http://g.example/",
+       "http://p.example:3128"},
+      {"no scheme is http",
+       {{"http_proxy", "p.example:8080"}},
+       {},
+       "http://g.example/",
+       "http://p.example:8080"},
+      {"https reads https_proxy",
+       {{"https_proxy", "socks5h://s.example:1080"}},
+       {},
+       "https://g.example/",
+       "socks5h://s.example:1080"},
+      {"no_proxy domain",
+       {{"http_proxy", "http://p.example"}, {"no_proxy", " .example , x"}},
+       {},
+       "http://g.EXAMPLE/",
+       ""},
+      {"no_proxy is no suffix of a name",
+       {{"http_proxy", "http://p.example"}, {"no_proxy", "ample"}},
+       {},
+       "http://g.example/",
+       "http://p.example"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ScopedProxyVariables variables(c.variables);
+    SetProcessProxy(c.choice);
+    EXPECT_EQ(ShownProxyFor(c.url), c.want);
   }
 }
 

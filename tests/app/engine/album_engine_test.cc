@@ -341,7 +341,8 @@ TEST_F(AlbumEngineTest, FailedAlbumPageClearsTheGridAndSaysSo) {
   for (int box = kFirstBox; box <= kLastBox; ++box) {
     EXPECT_EQ(controls_.Box(box).state, BoxState::kEmpty) << box;
   }
-  EXPECT_EQ(controls_.Status(), GbkLiteral("无法打开相册 101: 服务器拒绝 404 (F5 重试)"));
+  EXPECT_EQ(controls_.Status(), GbkLiteral("无法打开相册 101: 服务器拒绝 404 (F5 重试)  ") +
+                                    site_.Site().siteRoot + "/gexing/101.html");
   engine_->ReloadAlbum();
   ASSERT_TRUE(RunUntil([&] { return ShowsAlbum("101"); }));
 }

@@ -114,7 +114,9 @@ TEST_F(FirstListPageTest, CompressedUnaskedIsReadOrRefused) {
     if (c.read) {
       ASSERT_TRUE(RunUntil(*w, [&] { return ShowsFirstAlbum(*w); }));
     } else {
-      const Text refused = GbkLiteral("无法打开相册列表: 服务器发来无法解开的压缩内容 (F5 重试)");
+      const Text refused =
+          GbkLiteral("无法打开相册列表: 服务器发来无法解开的压缩内容 (F5 重试)  ") +
+          site_.Site().siteRoot + Text(kFirstList);
       ASSERT_TRUE(RunUntil(*w, [&] { return w->controls.Status() == refused; }))
           << w->controls.Status().str();
     }
@@ -126,7 +128,8 @@ TEST_F(FirstListPageTest, CompressedUnaskedIsReadOrRefused) {
 // would unpack beyond it.
 TEST_F(FirstListPageTest, BeyondThePageCapIsTooLarge) {
   const std::string list = TestSite::ListPage(Ids(100, 2)) + std::string(kMaxPageBytes, ' ');
-  const Text refused = GbkLiteral("无法打开相册列表: 内容过大 (F5 重试)");
+  const Text refused = GbkLiteral("无法打开相册列表: 内容过大 (F5 重试)  ") +
+                       site_.Site().siteRoot + Text(kFirstList);
   for (const bool compressed : {false, true}) {
     SCOPED_TRACE(compressed ? "gzip" : "plain");
     const std::string body = compressed ? Compressed(list, 31) : list;

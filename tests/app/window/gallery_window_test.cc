@@ -9,7 +9,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <thread>
 
 #include "app/engine/album_engine.h"
@@ -49,6 +52,13 @@ std::vector<std::string> DesktopFiles(const std::string& home) {
 
 using testing::PictureContent;
 using testing::WaitUntil;
+
+// The address the label's link leads to; empty when it shows no link.
+QString LinkOf(const QLabel& label) {
+  const QRegularExpressionMatch link =
+      QRegularExpression(QStringLiteral("href=\"([^\"]*)\"")).match(label.text());
+  return link.hasMatch() ? link.captured(1) : QString();
+}
 
 class GalleryWindowTest : public ::testing::Test {
  protected:
@@ -119,7 +129,15 @@ TEST_F(GalleryWindowTest, GeometryAndNames) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Geometry(window, c.name), c.want);
+    const QRect got = Geometry(window, c.name);
+    if (std::string_view(c.name).starts_with("图片框")) {
+      EXPECT_EQ(got, c.want);
+    } else {
+      // A control whose text would not fit at the desktop's font size grows about its place.
+      EXPECT_TRUE(got.contains(c.want))
+          << got.x() << "," << got.y() << " " << got.width() << "x" << got.height();
+      EXPECT_LE((got.center() - c.want.center()).manhattanLength(), 2);
+    }
   }
   EXPECT_EQ(window.findChildren<PictureBox*>().size(), 17);
   EXPECT_EQ(window.findChild<QPushButton*>("按钮1")->text(), QString::fromUtf8("上一页"));
@@ -213,16 +231,41 @@ TEST_F(GalleryWindowTest, PressOnABoxSavesItsBytesAndSaysWhere) {
   // The label tells where the picture went, as a link to the folder, then invites the next press
   // again.
   EXPECT_EQ(label->accessibleName().toStdString(), "已存到桌面\n" + names[0]);
-  EXPECT_EQ(label->text().toStdString(), "<a href=\"folder\">已存到桌面<br>" + names[0] + "</a>");
+  const QString href = LinkOf(*label);
+  EXPECT_EQ(label->text(), QStringLiteral("<a href=\"%1\">").arg(href) +
+                               QString::fromUtf8("已存到桌面<br>") +
+                               QString::fromStdString(names[0]) + QStringLiteral("</a>"));
   EXPECT_EQ(label->toolTip().toStdString(), desktop + "/" + names[0]);
-  EXPECT_EQ(label->geometry(), QRect(408, 512, 96, 40));
+  EXPECT_TRUE(label->geometry().contains(QRect(408, 512, 96, 40)));
+  EXPECT_LE((label->geometry().center() - QRect(408, 512, 96, 40).center()).manhattanLength(), 2);
   std::vector<std::string> opened;
-  window.SetFolderOpener([&](const QString& folder) { opened.push_back(folder.toStdString()); });
-  emit label->linkActivated(QStringLiteral("folder"));
+  window.SetFolderOpener([&](const QUrl& folder) { opened.push_back(testing::PathBytes(folder)); });
+  emit label->linkActivated(href);
   EXPECT_EQ(opened, std::vector<std::string>{desktop});
   // Then it invites the next press again.
   EXPECT_TRUE(
       QTest::qWaitFor([&] { return label->text() == QString::fromUtf8("单击图片下载"); }, 20000));
+}
+
+// A desktop folder whose name is no UTF-8 (GBK "测试" under a UTF-8 locale): no QString can hold
+// it, yet the label's link and the folder opened are that folder, byte for byte.
+TEST_F(GalleryWindowTest, SavedMessageLinksToAFolderWhoseNameIsNoUtf8) {
+  testing::ScopedTempDir root;
+  const std::string home = root.path() + "/\xb2\xe2\xca\xd4";
+  ASSERT_TRUE(std::filesystem::create_directory(home));
+  testing::ScopedEnv homeEnv("HOME", home);
+  testing::ScopedEnv configEnv("XDG_CONFIG_HOME", std::nullopt);
+  GalleryWindow& window = NewWindow();
+  Attach(window);
+  window.SetPicture(9, PictureContent("bytes"));
+  QTest::mouseClick(window.findChild<PictureBox*>("图片框9"), Qt::LeftButton);
+  auto* label = window.findChild<QLabel*>("标签1");
+  ASSERT_TRUE(WaitUntil([&] { return !LinkOf(*label).isEmpty(); })) << label->text().toStdString();
+  EXPECT_EQ(testing::PathBytes(QUrl(LinkOf(*label))), home + "/Desktop");
+  std::vector<std::string> opened;
+  window.SetFolderOpener([&](const QUrl& folder) { opened.push_back(testing::PathBytes(folder)); });
+  emit label->linkActivated(LinkOf(*label));
+  EXPECT_EQ(opened, std::vector<std::string>{home + "/Desktop"});
 }
 
 // A press that cannot save writes nothing, and the label says why.
@@ -368,6 +411,36 @@ TEST_F(GalleryWindowTest, F5FetchesTheAlbumAgain) {
   ASSERT_TRUE(WaitUntil([&] { return site_.Count("/pics/a-4.jpg") == 2; }));
   ASSERT_TRUE(WaitUntil([&] { return window.GetPicture(4) == Bytes(std::string("picture a-4")); }));
   EXPECT_EQ(site_.Count("/gexing/a.html"), 2);
+}
+
+// An album page that never comes: after a moment a busy bar moves under the status line, in a
+// place of its own; Esc stops the wait and F5 asks again.
+TEST_F(GalleryWindowTest, LatePageShowsABusyBarAndEscStopsTheWait) {
+  GalleryWindow& window = NewWindow();
+  StartWithAlbums(window);
+  auto* busy = window.findChild<QProgressBar*>("busy");
+  auto* status = window.findChild<QLabel*>("标签2");
+  ASSERT_NE(busy, nullptr);
+  EXPECT_FALSE(busy->isVisible());
+  site_.FailNext("/gexing/b.html", {Reply{"", 600000}});
+  window.findChild<QPushButton*>("按钮2")->click();
+  ASSERT_TRUE(WaitUntil([&] { return busy->isVisible(); }));
+  EXPECT_EQ(busy->maximum(), 0);  // no figure: it moves
+  EXPECT_TRUE(status->text().startsWith(QString::fromUtf8("正在打开相册 b…  http://")));
+  for (QWidget* other : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (other != busy && other->isVisible()) {
+      EXPECT_FALSE(other->geometry().intersects(busy->geometry()))
+          << other->objectName().toStdString();
+    }
+  }
+
+  QTest::keyClick(&window, Qt::Key_Escape);
+  EXPECT_FALSE(busy->isVisible());
+  EXPECT_TRUE(status->text().startsWith(QString::fromUtf8("已停止打开相册 b (F5 重试)  http://")));
+  QTest::keyClick(&window, Qt::Key_F5);
+  ASSERT_TRUE(WaitUntil([&] { return status->text() == QString::fromUtf8("相册 b"); }));
+  EXPECT_FALSE(busy->isVisible());
+  EXPECT_EQ(site_.Count("/gexing/b.html"), 2);
 }
 
 }  // namespace

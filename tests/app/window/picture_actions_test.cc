@@ -141,7 +141,7 @@ class PictureActionsTest : public ::testing::Test {
         [&window](std::function<void()> fn) { window.Post(std::move(fn)); });
     engine_ = std::make_unique<AlbumEngine>(window, settings, *work_);
     window.Attach(*engine_, *work_);
-    window.SetFolderOpener([this](const QString& f) { opened_.push_back(f.toStdString()); });
+    window.SetFolderOpener([this](const QUrl& f) { opened_.push_back(testing::PathBytes(f)); });
     engine_->HandleWindowCreated();
     window.show();
     window.activateWindow();
@@ -190,8 +190,8 @@ class PictureActionsTest : public ::testing::Test {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
-  const std::string jpeg_ = testing::EncodeJpeg(400, 300, 3);
-  const std::string png_ = testing::EncodePng(300, 200);
+  std::string jpeg_ = testing::EncodeJpeg(400, 300, 3);  // a test may put others before Start
+  std::string png_ = testing::EncodePng(300, 200);
   testing::TestSite site_;
   std::optional<GalleryWindow> window_;
   std::unique_ptr<BackgroundWork> work_;
@@ -329,6 +329,26 @@ TEST_F(PictureActionsTest, MenuCopiesSavesAndOpensTheFolder) {
   Choose(entries["打开所在文件夹"]);
   EXPECT_EQ(opened_, std::vector<std::string>{desktop});
   EXPECT_FALSE(OpenMenu(2)["打开所在文件夹"]->isEnabled());  // box 2 was not saved
+}
+
+// Large pictures, as cameras and screenshots make them: both formats are shown under the same
+// cap, and what is shown can be copied whole.
+TEST_F(PictureActionsTest, LargeJpegAndPngAreShownAndCopiedWhole) {
+  jpeg_ = testing::EncodeJpeg(6000, 4000, 3);
+  png_ = testing::EncodePng(5000, 4000);
+  Start();
+  for (const auto& [box, size] : {std::pair{2, QSize(6000, 4000)}, {4, QSize(5000, 4000)}}) {
+    SCOPED_TRACE(box);
+    const BoxContent& shown = Box(box)->content();
+    ASSERT_EQ(shown.state, BoxState::kPicture);
+    ASSERT_TRUE(shown.picture && !shown.picture->empty());
+    QGuiApplication::clipboard()->clear();
+    Choose(OpenMenu(box)["复制图片"]);
+    ASSERT_TRUE(WaitUntil([] { return !QGuiApplication::clipboard()->image().isNull(); }))
+        << Label("标签1")->text().toStdString();
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), size);
+    EXPECT_EQ(Label("标签1")->text(), QString::fromUtf8("已复制图片"));
+  }
 }
 
 // "另存为…" suggests album, box and the real extension; it writes a new file, and replaces one

@@ -12,7 +12,8 @@ namespace {
 
 std::vector<QRect> AllControls(const WindowLayout& layout) {
   std::vector<QRect> all(layout.boxes.begin(), layout.boxes.end());
-  for (const QRect& r : {layout.combo, layout.previous, layout.next, layout.label, layout.status}) {
+  for (const QRect& r :
+       {layout.combo, layout.previous, layout.next, layout.label, layout.status, layout.busy}) {
     all.push_back(r);
   }
   return all;
@@ -71,6 +72,33 @@ TEST(WindowLayoutTest, ControlsStayInsideAndApartAtAnySize) {
                 static_cast<int>(8 * layout.scale))
           << box;
     }
+  }
+}
+
+// Text scales with the window down to the smallest readable size; a control grows about its
+// centre (or down from its top) to hold its text, and stays inside its bounds.
+TEST(WindowLayoutTest, TextSizeAndControlsGrownToHoldIt) {
+  EXPECT_DOUBLE_EQ(TextPoints(9, 2, 8), 18);
+  EXPECT_DOUBLE_EQ(TextPoints(9, 0.6, 8), 8);
+  const QRect bounds(0, 0, 100, 100);
+  struct Case {
+    const char* name;
+    QRect rect;
+    QSize needed;
+    bool fromTop;
+    QRect want;
+  } cases[] = {
+      {"large enough", {10, 10, 20, 10}, {15, 5}, false, {10, 10, 20, 10}},
+      {"wider", {10, 10, 20, 10}, {30, 8}, false, {5, 10, 30, 10}},
+      {"taller, about the centre", {10, 10, 20, 10}, {0, 20}, false, {10, 5, 20, 20}},
+      {"taller, from the top", {10, 10, 20, 10}, {0, 20}, true, {10, 10, 20, 20}},
+      {"back inside on the left", {2, 10, 20, 10}, {30, 10}, false, {0, 10, 30, 10}},
+      {"back inside at the bottom", {10, 90, 20, 10}, {20, 20}, true, {10, 80, 20, 20}},
+      {"no larger than the bounds", {10, 10, 20, 10}, {300, 10}, false, {0, 10, 100, 10}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(GrownToHold(c.rect, c.needed, bounds, c.fromTop), c.want);
   }
 }
 

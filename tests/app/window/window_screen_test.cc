@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -20,6 +22,7 @@
 #include "app/window/picture_box.h"
 #include "tests/app/engine/test_site.h"
 #include "tests/app/window/offscreen_app.h"
+#include "text/gbk_literal.h"
 #include "tools/picture_encode.h"
 
 namespace gallery {
@@ -119,7 +122,9 @@ TEST_F(WindowScreenTest, ResizedAndMaximisedItScalesEveryControl) {
   EXPECT_EQ(window.minimumSize(), QSize(563, 388));
   EXPECT_GT(window.maximumWidth(), 1920);  // nothing fixes its size
   auto* previous = window.findChild<QPushButton*>("按钮1");
-  const double designFont = previous->font().pointSizeF();
+  // The desktop's text size at the design size; the window's never goes below the smallest
+  // readable one, so only above that does it scale with the window.
+  const double designFont = QApplication::font().pointSizeF();
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   window.resize(1876, 1292);
@@ -139,6 +144,51 @@ TEST_F(WindowScreenTest, ResizedAndMaximisedItScalesEveryControl) {
   // The design's margins are 8 on the left and 10 on the right of the grid.
   EXPECT_NEAR(first.left() - 8 * scale, window.width() - last.right() - 1 - 10 * scale, 2);
   EXPECT_TRUE(window.rect().contains(window.findChild<QPushButton*>("按钮2")->geometry()));
+}
+
+// At the smallest size the window's text is no smaller than the desktop's smallest readable
+// font, and every control holds its text whole, none of them over a picture box.
+TEST_F(WindowScreenTest, TextReadableAndWholeAtTheSmallestSize) {
+  GalleryWindow window;
+  window.AddComboItem("1004");
+  window.SetCurrentItem(0);
+  window.SetStatus(GbkLiteral("相册 1004  9/17"));
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.resize(window.minimumSize());
+  ASSERT_EQ(window.size(), QSize(563, 388));
+  const QFont smallest = QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont);
+  const double least = smallest.pointSizeF() > 0
+                           ? smallest.pointSizeF() * window.logicalDpiY() / 72.0
+                           : smallest.pixelSize();
+  std::vector<QWidget*> texts;
+  for (const char* name : {"组合框1", "按钮1", "按钮2", "标签1", "标签2"}) {
+    QWidget* control = window.findChild<QWidget*>(QString::fromUtf8(name));
+    ASSERT_NE(control, nullptr) << name;
+    SCOPED_TRACE(name);
+    texts.push_back(control);
+    EXPECT_GE(QFontInfo(control->font()).pixelSize(), std::floor(least));
+    const QFontMetrics metrics(control->font());
+    EXPECT_LE(metrics.height(), control->height());
+    for (PictureBox* box : window.findChildren<PictureBox*>()) {
+      EXPECT_FALSE(box->geometry().intersects(control->geometry()));
+    }
+  }
+  for (auto* button : window.findChildren<QPushButton*>()) {
+    EXPECT_LE(QFontMetrics(button->font()).horizontalAdvance(button->text()), button->width());
+  }
+  auto* label = window.findChild<QLabel*>("标签1");
+  EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->width());
+  auto* status = window.findChild<QLabel*>("标签2");
+  EXPECT_LE(status->heightForWidth(status->width()), status->height());
+  auto* combo = window.findChild<QComboBox*>("组合框1");
+  EXPECT_LE(QFontMetrics(combo->font()).horizontalAdvance(combo->currentText()), combo->width());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_TRUE(window.rect().contains(texts[i]->geometry())) << i;
+    for (std::size_t j = i + 1; j < texts.size(); ++j) {
+      EXPECT_FALSE(texts[i]->geometry().intersects(texts[j]->geometry())) << i << " " << j;
+    }
+  }
 }
 
 // A picture decoded for a grown box is drawn pixel for pixel there; in the box of a smaller

@@ -1,10 +1,11 @@
 #pragma once
 
-// What the window tests share: Qt's offscreen application (tests/tests/app/window/offscreen_app.h), waiting on
-// conditions, and box contents made up by a test.
+// What the window tests share: Qt's offscreen application (tests/tests/app/window/offscreen_app.h),
+// waiting on conditions, and box contents made up by a test.
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QUrl>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -28,6 +29,11 @@ bool WaitUntil(Fn done) {
 // A box showing these bytes, from that address, without a decoded picture.
 inline BoxContent PictureContent(const std::string& bytes, const std::string& url = {}) {
   return {BoxState::kPicture, std::make_shared<const Bytes>(bytes), nullptr, {}, Text(url)};
+}
+
+// The bytes of the path a file URL holds, percent-decoded byte for byte.
+inline std::string PathBytes(const QUrl& url) {
+  return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
 }
 
 }  // namespace gallery::testing

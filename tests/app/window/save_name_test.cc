@@ -1,0 +1,56 @@
+// The name "另存为…" suggests fits the file system's limit on a name's bytes, whatever the album's
+// id, cut between characters with its box and extension kept.
+
+#include "app/window/save_name.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QStringDecoder>
+
+#include "tests/scoped_temp_dir.h"
+
+namespace gallery {
+namespace {
+
+const Bytes kPng(std::string("\x89PNG\r\n\x1a\n rest", 13));
+
+TEST(SaveNameTest, SuggestedNameFitsTheLimitBetweenCharacters) {
+  struct Case {
+    const char* name;
+    QString album;
+    QString want;  // empty: only the limits are checked
+  } cases[] = {
+      {"short", QStringLiteral("1004"), QStringLiteral("1004-03.png")},
+      {"slash and dot", QStringLiteral(".a/b"), QStringLiteral("_.a_b-03.png")},
+      {"300 ascii", QString(300, QLatin1Char('a')), QString(248, QLatin1Char('a')) + "-03.png"},
+      {"300 Chinese", QString(300, QChar(0x6D4B)), QString()},
+      {"150 outside the BMP", QString::fromUcs4(std::u32string(150, U'\U0001F600').c_str()),
+       QString()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString name = SuggestedSaveName(c.album, *BoxNumber::From(4), kPng, 255);
+    const QByteArray bytes = QFile::encodeName(name);
+    EXPECT_LE(bytes.size(), 255);
+    if (c.album.size() > 100) {
+      EXPECT_GT(bytes.size(), 255 - 4);  // no more than one character too many cut
+    }
+    EXPECT_TRUE(name.endsWith(QStringLiteral("-03.png")));
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    (void)utf8.decode(bytes);
+    EXPECT_FALSE(utf8.hasError());
+    if (!c.want.isEmpty()) {
+      EXPECT_EQ(name, c.want);
+    }
+  }
+}
+
+TEST(SaveNameTest, NameMaxBytesAsksTheFolder) {
+  testing::ScopedTempDir folder;
+  EXPECT_GE(NameMaxBytes(QString::fromStdString(folder.path())), 14);
+  EXPECT_EQ(NameMaxBytes(QStringLiteral("/no/such/folder")), 255);
+}
+
+}  // namespace
+}  // namespace gallery
