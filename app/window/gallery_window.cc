@@ -71,11 +71,14 @@ QRect AvailableArea() {
 }
 
 // The desktop's smallest readable text size, in points, whether its theme gives it in points or
-// in pixels.
-double SmallestReadablePoints(double dpi) {
+// in pixels; never above its normal size (`normalPoints`): a desktop that names no small font
+// gets Qt's fallback, 12 points, which would make a window at its full size larger than the rest
+// of the desktop.
+double SmallestReadablePoints(double dpi, double normalPoints) {
   const QFont small = QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont);
-  return small.pointSizeF() > 0 ? small.pointSizeF()
-                                : small.pixelSize() * 72.0 / std::max(dpi, 1.0);
+  const double points =
+      small.pointSizeF() > 0 ? small.pointSizeF() : small.pixelSize() * 72.0 / std::max(dpi, 1.0);
+  return normalPoints > 0 ? std::min(points, normalPoints) : points;
 }
 
 // The room a push button's text needs: the text, the style's margin and its frame.
@@ -127,8 +130,8 @@ void GalleryWindow::ApplyLayout() {
     boxes_[box]->SetScale(layout_.scale);
   }
   QFont font = QApplication::font(this);
-  font.setPointSizeF(
-      TextPoints(font.pointSizeF(), layout_.scale, SmallestReadablePoints(logicalDpiY())));
+  font.setPointSizeF(TextPoints(font.pointSizeF(), layout_.scale,
+                                SmallestReadablePoints(logicalDpiY(), font.pointSizeF())));
   setFont(font);
   PlaceTextControls();
 }

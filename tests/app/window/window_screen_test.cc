@@ -157,10 +157,13 @@ TEST_F(WindowScreenTest, TextReadableAndWholeAtTheSmallestSize) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   window.resize(window.minimumSize());
   ASSERT_EQ(window.size(), QSize(563, 388));
+  // The desktop's small font, or its normal one where that is smaller (Qt's fallback for a
+  // desktop that names no small font is larger than the usual normal size).
   const QFont smallest = QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont);
-  const double least = smallest.pointSizeF() > 0
-                           ? smallest.pointSizeF() * window.logicalDpiY() / 72.0
-                           : smallest.pixelSize();
+  const double least =
+      std::min(smallest.pointSizeF() > 0 ? smallest.pointSizeF() * window.logicalDpiY() / 72.0
+                                         : double(smallest.pixelSize()),
+               double(QFontInfo(QApplication::font(&window)).pixelSize()));
   std::vector<QWidget*> texts;
   for (const char* name : {"组合框1", "按钮1", "按钮2", "标签1", "标签2"}) {
     QWidget* control = window.findChild<QWidget*>(QString::fromUtf8(name));
