@@ -34,6 +34,14 @@ int RenameNoReplace(int folderFd, const char* from, const char* to) {
 }  // namespace
 
 std::string PartName(std::string_view name) {
+  // A final name may take all the bytes a folder allows a name (NAME_MAX, 255 on Linux's file
+  // systems); its temporary name keeps what fits of it, cut before a UTF-8 character, not inside.
+  constexpr std::size_t kMostStem = 255 - kPartPrefix.size() - kPartSuffix.size();
+  if (name.size() > kMostStem) {
+    std::size_t cut = kMostStem;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    name = name.substr(0, cut);
+  }
   std::string part;
   part.reserve(kPartPrefix.size() + name.size() + kPartSuffix.size());
   part.append(kPartPrefix).append(name).append(kPartSuffix);

@@ -52,7 +52,8 @@ class PartFile {
   std::string partName_;  // the temporary name while a written file has it
 };
 
-// The temporary name of a final name: PartName("7.jpg") is ".7.jpg.part".
+// The temporary name of a final name: PartName("7.jpg") is ".7.jpg.part". Of a final name too
+// long for that to fit in 255 bytes, as much as fits is kept.
 [[nodiscard]] std::string PartName(std::string_view name);
 
 // Removes, from folder, the temporary files whose final name isOurs accepts and that were last

@@ -52,7 +52,9 @@ void AlbumCombo::showPopup() {
 
 void AlbumCombo::hidePopup() {
   QComboBox::hidePopup();
-  DropClosedListFocus();
+  // Qt reads the user's choice from the list's current item after it has hidden the list, so the
+  // item loses the focus only once that is done.
+  QMetaObject::invokeMethod(this, &AlbumCombo::DropClosedListFocus, Qt::QueuedConnection);
 }
 
 // Screen readers keep the states they were told of: the item that loses the focus says so.

@@ -323,11 +323,16 @@ TEST(SavingKillTest, KilledSavesLeavePicturesWholeOrAbsent) {
 // "另存为…": a new file is written; an existing one is replaced only when the user agreed; what
 // cannot be written leaves nothing, and no temporary file stays behind in any case.
 TEST(SavePictureAsTest, WritesWhereToldAndReplacesOnlyWhenAllowed) {
+  // The longest names a folder takes (255 bytes), whose temporary names would be longer.
+  const std::string longest = std::string(248, 'b') + "-03.png";
+  std::string longestChinese;
+  while (longestChinese.size() + 3 <= 248) longestChinese += "相";
+  longestChinese += std::string(248 - longestChinese.size(), 'b') + "-03.png";
   struct Case {
     const char* name;
     const char* existing;  // the file's content before, or null for none
     bool mayReplace;
-    const char* target;  // relative to the folder
+    std::string target;  // relative to the folder
     SaveOutcome::Kind want;
     const char* after;  // the file's content after, or null for none
   } cases[] = {
@@ -336,6 +341,9 @@ TEST(SavePictureAsTest, WritesWhereToldAndReplacesOnlyWhenAllowed) {
       {"existing, not agreed", "old", false, "a-03.png", SaveOutcome::Kind::kExists, "old"},
       {"missing folder", nullptr, true, "missing/a-03.png", SaveOutcome::Kind::kWriteFailed,
        nullptr},
+      {"longest name", nullptr, false, longest, SaveOutcome::Kind::kSaved, "new"},
+      {"longest name, replaced", "old", true, longest, SaveOutcome::Kind::kSaved, "new"},
+      {"longest Chinese name", nullptr, false, longestChinese, SaveOutcome::Kind::kSaved, "new"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -353,7 +361,7 @@ TEST(SavePictureAsTest, WritesWhereToldAndReplacesOnlyWhenAllowed) {
     for (const auto& e : std::filesystem::directory_iterator(folder.path())) {
       names.push_back(e.path().filename().string());
     }
-    EXPECT_EQ(names, c.after ? std::vector<std::string>{"a-03.png"} : std::vector<std::string>{});
+    EXPECT_EQ(names, c.after ? std::vector<std::string>{c.target} : std::vector<std::string>{});
   }
   EXPECT_EQ(SavePictureAs(Bytes(), "/tmp/x.png", true).kind, SaveOutcome::Kind::kNothingToSave);
 }

@@ -79,13 +79,47 @@ TEST(AlbumComboTest, OnlyTheCurrentItemOfTheOpenListIsFocused) {
   QTest::keyClick(combo.view(), Qt::Key_Down);
   EXPECT_EQ(focused(), std::vector<int>{5});
   combo.hidePopup();
-  EXPECT_EQ(focused(), std::vector<int>{});
+  EXPECT_TRUE(testing::WaitUntil([&] { return focused().empty(); }));
   combo.setCurrentIndex(7);  // as "下一页" does, the list closed
   EXPECT_EQ(focused(), std::vector<int>{});
   combo.showPopup();
   ASSERT_TRUE(testing::WaitUntil([&] { return combo.view()->isVisible(); }));
   EXPECT_EQ(focused(), std::vector<int>{7});
   combo.hidePopup();
+}
+
+// Choosing in the open list, with the keys or the mouse, chooses that album, however the list
+// hands its focus back afterwards.
+TEST(AlbumComboTest, ChoosingInTheOpenListChoosesThatItem) {
+  testing::EnsureOffscreenApplication();
+  for (const bool byMouse : {false, true}) {
+    SCOPED_TRACE(byMouse ? "mouse" : "keys");
+    QWidget window;
+    window.setGeometry(100, 100, 300, 80);
+    AlbumCombo combo(&window);
+    combo.setGeometry(10, 10, 120, 24);
+    for (int i = 0; i < 10; ++i) combo.addItem(QString::number(1000 + i));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    std::vector<int> activated;
+    QObject::connect(&combo, &QComboBox::activated, [&](int index) { activated.push_back(index); });
+    combo.setCurrentIndex(3);
+    combo.showPopup();
+    ASSERT_TRUE(testing::WaitUntil([&] { return combo.view()->isVisible(); }));
+    if (byMouse) {
+      QAbstractItemView* list = combo.view();
+      const QPoint at = list->visualRect(list->model()->index(5, 0)).center();
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    } else {
+      QTest::keyClick(combo.view(), Qt::Key_Down);
+      QTest::keyClick(combo.view(), Qt::Key_Down);
+      QTest::keyClick(combo.view(), Qt::Key_Return);
+    }
+    ASSERT_TRUE(testing::WaitUntil([&] { return !combo.view()->isVisible(); }));
+    EXPECT_EQ(activated, std::vector<int>{5});
+    EXPECT_EQ(combo.currentIndex(), 5);
+    EXPECT_EQ(combo.currentText(), QStringLiteral("1005"));
+  }
 }
 
 }  // namespace
