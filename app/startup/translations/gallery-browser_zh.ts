@@ -29,11 +29,15 @@ Options:
     </message>
     <message>
         <source>Scheme and host of the gallery site (built-in: %1).</source>
-        <translation>相册网站的协议和主机（内置：%1）。</translation>
+        <translation>相册网站的协议和主机
+（内置：%1）。</translation>
     </message>
     <message>
         <source>The proxy for every request (http://, https://, socks5:// …), or none for none; without it, the http_proxy, https_proxy and no_proxy variables.</source>
-        <translation>所有请求使用的代理（http://、https://、socks5:// …），none 表示不用代理；不给出时使用 http_proxy、https_proxy 和 no_proxy 环境变量。</translation>
+        <translation>所有请求使用的代理（http://、https://、
+socks5:// …），none 表示不用代理；不给出时
+使用 http_proxy、https_proxy 和 no_proxy
+环境变量。</translation>
     </message>
     <message>
         <source>Shows this help.</source>
@@ -195,7 +199,11 @@ GALLERY_BROWSER_NO_DIALOG=1 in the environment keeps it on stderr only.
     </message>
     <message>
         <source>Scheme and host of its picture server (built-in: %1): pictures are fetched only from addresses that begin with it, and followed only there when redirected. Give it again for each further picture server.</source>
-        <translation>其图片服务器的协议和主机（内置：%1）：只从以它开头的地址取图片，重定向也只跟随到这样的地址。每多一台图片服务器就再给一次。</translation>
+        <translation>其图片服务器的协议和主机
+（内置：%1）：
+只从以它开头的地址取图片，
+重定向也只跟随到这样的地址。
+每多一台图片服务器就再给一次。</translation>
     </message>
 </context>
 </TS>
