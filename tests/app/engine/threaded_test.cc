@@ -83,7 +83,9 @@ TEST(TransferLoopDeathTest, StopRightAfterHandOverEndsEverything) {
         TransferRequest late;
         late.url = server.Url("/late");
         StartTransfer(std::move(late), [&](TransferResult r) { ended += r.cancelled; });
-        std::exit(ended == 21 ? 0 : 1);
+        // Without exit handlers: the server's threads still run, and OpenSSL's cleanup at exit
+        // would free the locks they use (ThreadSanitizer saw it, now and then).
+        std::_Exit(ended == 21 ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }
