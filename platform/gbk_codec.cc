@@ -197,11 +197,23 @@ std::string EncodeGbk(std::u16string_view utf16) {
 
 bool GbkHolds(char16_t unit) { return unit < 0x80 || Tables().fromUnicode[unit] != 0; }
 
-std::size_t GbkHeldPrefix(std::u16string_view utf16) {
+std::size_t EncodeHeldGbkInto(std::u16string_view utf16, char* out, std::size_t* used) {
   const GbkTables& t = Tables();
-  std::size_t n = 0;
-  while (n < utf16.size() && (utf16[n] < 0x80 || t.fromUnicode[utf16[n]] != 0)) ++n;
-  return n;
+  char* o = out;
+  std::size_t i = 0;
+  for (; i < utf16.size(); ++i) {
+    const char16_t u = utf16[i];
+    if (u < 0x80) {
+      *o++ = static_cast<char>(u);
+      continue;
+    }
+    const std::uint16_t code = t.fromUnicode[u];  // 0 for a surrogate too
+    if (code == 0) break;
+    if (code >= 0x100) *o++ = static_cast<char>(code >> 8);
+    *o++ = static_cast<char>(code & 0xFF);
+  }
+  *used = i;
+  return static_cast<std::size_t>(o - out);
 }
 
 std::size_t EncodedGbkLength(std::u16string_view utf16) {

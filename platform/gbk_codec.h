@@ -28,8 +28,10 @@ std::size_t EncodeGbkInto(std::u16string_view utf16, char* out);
 // Whether GBK holds the character of this UTF-16 unit (a surrogate never: GBK has no character
 // beyond U+FFFF). GbkHolds(u'中') is true, GbkHolds(u'한') false.
 [[nodiscard]] bool GbkHolds(char16_t unit);
-// How many units at the start of utf16 GBK holds, one after the other.
-[[nodiscard]] std::size_t GbkHeldPrefix(std::u16string_view utf16);
+// Encodes the units at the start of utf16 that GBK holds, in one pass, stopping before the first
+// it does not hold; returns the bytes written to out (room for two a unit) and sets *used to the
+// units taken. Of u"a中한b", it writes "a\xD6\xD0" and takes 2 units.
+std::size_t EncodeHeldGbkInto(std::u16string_view utf16, char* out, std::size_t* used);
 
 // The number of bytes EncodeGbk(utf16) has, without making it.
 [[nodiscard]] std::size_t EncodedGbkLength(std::u16string_view utf16);

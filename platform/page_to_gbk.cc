@@ -33,8 +33,8 @@ void AppendPercentUtf8(std::u16string_view units, std::string& out) {
 // Appends units to out as Utf16PageToGbk makes them; scratch has room for units.size() * 2 bytes.
 void AppendPageGbk(std::u16string_view units, char* scratch, std::string& out) {
   while (!units.empty()) {
-    const std::size_t held = GbkHeldPrefix(units);
-    out.append(scratch, EncodeGbkInto(units.substr(0, held), scratch));
+    std::size_t held = 0;
+    out.append(scratch, EncodeHeldGbkInto(units, scratch, &held));
     units.remove_prefix(held);
     std::size_t foreign = 0;
     while (foreign < units.size() && !GbkHolds(units[foreign])) ++foreign;
