@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 namespace gallery {
@@ -15,10 +16,11 @@ namespace gallery {
 // queue.RunUntil([&] { return engine.ShownAlbum().has_value(); }, std::chrono::seconds(10));
 class PostQueue {
  public:
-  [[nodiscard]] std::function<void(std::function<void()>)> Poster() {
-    return [this](std::function<void()> fn) { Push(std::move(fn)); };
-  }
-  void Push(std::function<void()> fn);
+  PostQueue();
+  // A poster may outlive the queue: a transfer that ends on another thread as a test's fixture
+  // goes hands its closure to the state it holds a share of, where it is dropped unrun.
+  [[nodiscard]] std::function<void(std::function<void()>)> Poster() const;
+  void Push(std::function<void()> fn) const;
   // Runs what was handed in so far, and returns how many.
   int RunPending();
   // Runs closures as they come until done() holds or the time is up; returns whether done()
@@ -26,9 +28,14 @@ class PostQueue {
   bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
 
  private:
-  std::mutex mutex_;
-  std::condition_variable arrived_;
-  std::deque<std::function<void()>> queue_;
+  struct State {
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::deque<std::function<void()>> queue;
+  };
+  static void PushTo(State& state, std::function<void()> fn);
+
+  std::shared_ptr<State> state_;
 };
 
 }  // namespace gallery
