@@ -136,7 +136,7 @@ QString GalleryWindow::SuggestedSavePath(BoxNumber box) const {
   const QString album =
       commands_ && commands_->ShownAlbum() ? FromGbk(*commands_->ShownAlbum()) : QString();
   return QDir(folder).filePath(
-      SuggestedSaveName(album, box, BoxWidget(box)->bytes(), NameMaxBytes(folder)));
+      SuggestedSaveName(album, box, BoxWidget(box)->bytes(), kNameMaxBytes));
 }
 
 // The bytes and name are taken when the entry is chosen; the file is written on the saving lane.

@@ -1,18 +1,11 @@
 #include "app/window/save_name.h"
 
-#include <unistd.h>
-
 #include <QFile>
 #include <algorithm>
 
 #include "app/engine/saving.h"
 
 namespace gallery {
-
-int NameMaxBytes(const QString& folder) {
-  const long most = pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
-  return most > 0 ? static_cast<int>(std::min(most, 4096L)) : 255;
-}
 
 QString SuggestedSaveName(const QString& album, BoxNumber box, const Bytes& bytes, int maxBytes) {
   QString name = album.isEmpty() ? QStringLiteral("picture") : album;

@@ -7,9 +7,9 @@
 
 namespace gallery {
 
-// The longest file name the folder takes, in bytes: what the file system says for it (pathconf),
-// or 255, the common limit, where it cannot say.
-[[nodiscard]] int NameMaxBytes(const QString& folder);
+// The longest file name Linux's file systems take, in bytes (NAME_MAX). Not asked of the folder
+// itself: the window thread never touches the folder, which may hang (a network share).
+inline constexpr int kNameMaxBytes = 255;
 
 // The name "另存为…" suggests: album, box as the window numbers it (1 … 17), and the extension
 // the bytes call for, e.g. "1004-03.png". Characters a file name cannot hold become "_". A long

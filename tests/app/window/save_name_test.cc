@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QStringDecoder>
 
-#include "tests/scoped_temp_dir.h"
 
 namespace gallery {
 namespace {
@@ -44,12 +43,6 @@ TEST(SaveNameTest, SuggestedNameFitsTheLimitBetweenCharacters) {
       EXPECT_EQ(name, c.want);
     }
   }
-}
-
-TEST(SaveNameTest, NameMaxBytesAsksTheFolder) {
-  testing::ScopedTempDir folder;
-  EXPECT_GE(NameMaxBytes(QString::fromStdString(folder.path())), 14);
-  EXPECT_EQ(NameMaxBytes(QStringLiteral("/no/such/folder")), 255);
 }
 
 }  // namespace
