@@ -50,17 +50,26 @@ TEST(AlbumComboTest, ListStaysOnTheScreenUnderTheDropDown) {
   }
 }
 
+// A drop-down of ten ids (1000 … 1009) in a shown window, with room for its list under it.
+struct ShownCombo {
+  bool app = (testing::EnsureOffscreenApplication(), true);  // before any widget
+  QWidget window;
+  AlbumCombo combo{&window};
+
+  ShownCombo() {
+    window.setGeometry(100, 100, 300, 80);
+    combo.setGeometry(10, 10, 120, 24);
+    for (int i = 0; i < 10; ++i) combo.addItem(QString::number(1000 + i));
+    window.show();
+  }
+};
+
 // What a screen reader is told of the list's items: the current one is focused while the list is
 // open, and no item at all while it is closed, whatever was chosen meanwhile.
 TEST(AlbumComboTest, OnlyTheCurrentItemOfTheOpenListIsFocused) {
-  testing::EnsureOffscreenApplication();
-  QWidget window;
-  window.setGeometry(100, 100, 300, 80);
-  AlbumCombo combo(&window);
-  combo.setGeometry(10, 10, 120, 24);
-  for (int i = 0; i < 10; ++i) combo.addItem(QString::number(1000 + i));
-  window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ShownCombo shown;
+  AlbumCombo& combo = shown.combo;
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.window));
   QAccessibleInterface* list = QAccessible::queryAccessibleInterface(combo.view());
   ASSERT_NE(list, nullptr);
   const auto focused = [&] {
@@ -91,16 +100,11 @@ TEST(AlbumComboTest, OnlyTheCurrentItemOfTheOpenListIsFocused) {
 // Choosing in the open list, with the keys or the mouse, chooses that album, however the list
 // hands its focus back afterwards.
 TEST(AlbumComboTest, ChoosingInTheOpenListChoosesThatItem) {
-  testing::EnsureOffscreenApplication();
   for (const bool byMouse : {false, true}) {
     SCOPED_TRACE(byMouse ? "mouse" : "keys");
-    QWidget window;
-    window.setGeometry(100, 100, 300, 80);
-    AlbumCombo combo(&window);
-    combo.setGeometry(10, 10, 120, 24);
-    for (int i = 0; i < 10; ++i) combo.addItem(QString::number(1000 + i));
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ShownCombo shown;
+    AlbumCombo& combo = shown.combo;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.window));
     std::vector<int> activated;
     QObject::connect(&combo, &QComboBox::activated, [&](int index) { activated.push_back(index); });
     combo.setCurrentIndex(3);
