@@ -9,12 +9,14 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/thread_priority.h"
 #include "web/curl_transfer.h"
+#include "web/host_gate.h"
 #include "web/transfer.h"
 
 namespace gallery {
@@ -48,6 +50,11 @@ class CurlLoopThread {
     Wake();
   }
   long HostConnections() const { return hostConnections_; }
+  void SetRequestsPerSecond(double perSecond) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    requestsPerSecond_ = perSecond;
+    Wake();
+  }
 
  private:
   void Wake() {
@@ -59,6 +66,8 @@ class CurlLoopThread {
   void Run();
   bool TakeWork();
   void EndTransfer(std::uint64_t id, CURLcode result, bool cancelled);
+  void StartOnMulti(std::uint64_t id);
+  void PauseHostAsked(const CurlTransfer& transfer);
   void ReadDone();
   void EndStalled(Clock::time_point now);
   void RunDueTimers(Clock::time_point now);
@@ -78,10 +87,13 @@ class CurlLoopThread {
   std::vector<std::uint64_t> cancelling_;
   std::vector<std::pair<Clock::time_point, Timer>> newTimers_;
   std::vector<std::uint64_t> firing_;
+  std::optional<double> requestsPerSecond_;
 
   // The loop thread's own.
   std::unordered_map<std::uint64_t, std::unique_ptr<CurlTransfer>> running_;
   std::multimap<Clock::time_point, Timer> timers_;
+  // Transfers in running_ that the gate holds back, not yet on the multi handle.
+  HostGate gate_;
 };
 
 namespace {
@@ -168,6 +180,7 @@ void CurlLoopThread::Run() {
     const Clock::time_point now = Clock::now();
     EndStalled(now);
     RunDueTimers(now);
+    for (std::uint64_t id : gate_.Release(now)) StartOnMulti(id);
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(NextWake(now) - Clock::now());
     curl_multi_poll(multi_, nullptr, 0, static_cast<int>(std::max<long long>(wait.count(), 0)),
                     nullptr);
@@ -180,6 +193,7 @@ bool CurlLoopThread::TakeWork() {
   decltype(adding_) adding;
   std::vector<std::uint64_t> cancelling, firing;
   decltype(newTimers_) timers;
+  std::optional<double> perSecond;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (stopped_) return false;
@@ -187,22 +201,24 @@ bool CurlLoopThread::TakeWork() {
     cancelling.swap(cancelling_);
     firing.swap(firing_);
     timers.swap(newTimers_);
+    perSecond.swap(requestsPerSecond_);
   }
+  if (perSecond) gate_.SetRequestsPerSecond(*perSecond);
   const long wanted = hostConnections_;
   if (wanted != appliedHostConnections_) {
     curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, wanted);
     appliedHostConnections_ = wanted;
   }
+  const Clock::time_point now = Clock::now();
   for (auto& [id, transfer] : adding) {
-    CURL* easy = transfer->easy();
+    const bool admitted = gate_.Admit(GateHost(transfer->url()), id, now);
     running_.emplace(id, std::move(transfer));
-    if (curl_multi_add_handle(multi_, easy) != CURLM_OK) {
-      curl_easy_setopt(easy, CURLOPT_PRIVATE, nullptr);  // not on the multi handle
-      EndTransfer(id, CURLE_FAILED_INIT, false);
-    }
+    if (admitted) StartOnMulti(id);
   }
+  for (std::uint64_t id : gate_.Release(now)) StartOnMulti(id);
   for (auto& [due, timer] : timers) timers_.emplace(due, std::move(timer));
   for (std::uint64_t id : cancelling) {
+    (void)gate_.Drop(id);
     if (running_.count(id)) EndTransfer(id, CURLE_ABORTED_BY_CALLBACK, true);
   }
   for (std::uint64_t id : firing) {
@@ -217,15 +233,42 @@ bool CurlLoopThread::TakeWork() {
   return true;
 }
 
-// Takes the transfer off the multi handle and hands its result to its owner.
+// Puts a transfer of running_ on the multi handle, where libcurl starts it.
+void CurlLoopThread::StartOnMulti(std::uint64_t id) {
+  const auto it = running_.find(id);
+  if (it == running_.end()) return;
+  CURL* easy = it->second->easy();
+  if (curl_multi_add_handle(multi_, easy) != CURLM_OK) {
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, nullptr);  // not on the multi handle
+    EndTransfer(id, CURLE_FAILED_INIT, false);
+  }
+}
+
+// A server that answers 429 or 503 with Retry-After asks every client of it to wait, so every
+// transfer to its host waits, not only the one that was told.
+void CurlLoopThread::PauseHostAsked(const CurlTransfer& transfer) {
+  long status = 0;
+  curl_off_t retryAfter = 0;
+  if (curl_easy_getinfo(transfer.easy(), CURLINFO_RESPONSE_CODE, &status) != CURLE_OK ||
+      (status != 429 && status != 503) ||
+      curl_easy_getinfo(transfer.easy(), CURLINFO_RETRY_AFTER, &retryAfter) != CURLE_OK ||
+      retryAfter <= 0 || retryAfter > kMaxHostPause.count()) {
+    return;  // a longer wait than that means nothing a user waits for; retries keep their pace
+  }
+  gate_.Pause(GateHost(transfer.url()), Clock::now(), std::chrono::seconds(retryAfter));
+}
+
+// Takes the transfer off the multi handle (or out of the gate) and hands its result to its owner.
 void CurlLoopThread::EndTransfer(std::uint64_t id, CURLcode result, bool cancelled) {
   const auto it = running_.find(id);
   if (it == running_.end()) return;
   std::unique_ptr<CurlTransfer> transfer = std::move(it->second);
   running_.erase(it);
+  (void)gate_.Drop(id);
   void* onMulti = nullptr;
   curl_easy_getinfo(transfer->easy(), CURLINFO_PRIVATE, &onMulti);
   if (onMulti) curl_multi_remove_handle(multi_, transfer->easy());
+  if (!cancelled) PauseHostAsked(*transfer);
   transfer->Finish(result, cancelled);
 }
 
@@ -261,6 +304,7 @@ void CurlLoopThread::RunDueTimers(Clock::time_point now) {
 Clock::time_point CurlLoopThread::NextWake(Clock::time_point now) const {
   Clock::time_point next = now + kIdleWait;
   if (!timers_.empty()) next = std::min(next, timers_.begin()->first);
+  if (const auto release = gate_.NextRelease()) next = std::min(next, *release);
   for (const auto& [id, transfer] : running_) {
     if (const auto deadline = transfer->StallDeadline()) next = std::min(next, *deadline);
   }
@@ -293,6 +337,7 @@ void StopCurlLoop() { TheLoop().Stop(); }
 
 void SetMaxHostConnections(long connections) { TheLoop().SetHostConnections(connections); }
 long MaxHostConnections() { return TheLoop().HostConnections(); }
+void SetRequestsPerSecond(double perSecond) { TheLoop().SetRequestsPerSecond(perSecond); }
 
 void TransferHandle::Cancel() const {
   if (id_ != 0) TheLoop().Cancel(id_);

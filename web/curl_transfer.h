@@ -35,6 +35,7 @@ class CurlTransfer {
   // the set-up (for example a malformed URL).
   [[nodiscard]] bool Configure();
   [[nodiscard]] CURL* easy() const { return easy_; }
+  [[nodiscard]] const std::string& url() const { return request_.url; }
   // When the transfer must end for want of bytes: its last byte plus the stall limit, once
   // connected; nullopt before.
   [[nodiscard]] std::optional<std::chrono::steady_clock::time_point> StallDeadline() const;

@@ -1,0 +1,130 @@
+// Politeness to a server: request starts spaced to a rate, and a Retry-After that holds back every
+// request to its host, in the gate itself and on the transfer loop.
+
+#include "web/host_gate.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "tools/loopback_server.h"
+#include "web/curl_loop.h"
+#include "web/transfer.h"
+
+namespace gallery {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = HostGate::Clock;
+using Ids = std::vector<std::uint64_t>;
+
+TEST(HostGateTest, SpacesStartsPerHostInOrder) {
+  const Clock::time_point t0{};
+  HostGate gate;
+  EXPECT_TRUE(gate.Admit("http://a:80", 1, t0));  // no limit, nothing held: at once
+  EXPECT_TRUE(gate.Admit("http://a:80", 2, t0));
+  EXPECT_FALSE(gate.NextRelease());
+
+  gate.SetRequestsPerSecond(2);
+  EXPECT_TRUE(gate.Admit("http://a:80", 3, t0));
+  EXPECT_FALSE(gate.Admit("http://a:80", 4, t0));
+  EXPECT_FALSE(gate.Admit("http://a:80", 5, t0 + 600ms));  // behind 4, though its slot is free
+  EXPECT_TRUE(gate.Admit("http://b:80", 6, t0));           // another host keeps its own pace
+  EXPECT_EQ(gate.Release(t0 + 499ms), Ids{});
+  EXPECT_EQ(gate.NextRelease(), t0 + 500ms);
+  EXPECT_EQ(gate.Release(t0 + 700ms), Ids{4});
+  EXPECT_EQ(gate.Release(t0 + 1100ms), Ids{});
+  EXPECT_EQ(gate.Release(t0 + 1200ms), Ids{5});
+  EXPECT_TRUE(gate.Drop(7) == false);
+  EXPECT_FALSE(gate.Admit("http://a:80", 7, t0 + 1300ms));
+  EXPECT_TRUE(gate.Drop(7));  // cancelled while held: never released
+  EXPECT_EQ(gate.Release(t0 + 5s), Ids{});
+  EXPECT_FALSE(gate.NextRelease());  // every host forgotten once nothing waits
+}
+
+TEST(HostGateTest, PauseHoldsEveryRequestOfItsHost) {
+  const Clock::time_point t0{};
+  HostGate gate;
+  gate.Pause("http://a:80", t0, 3s);
+  EXPECT_FALSE(gate.Admit("http://a:80", 1, t0 + 1s));
+  EXPECT_FALSE(gate.Admit("http://a:80", 2, t0 + 2s));
+  EXPECT_TRUE(gate.Admit("http://b:80", 3, t0 + 1s));
+  EXPECT_EQ(gate.Release(t0 + 2999ms), Ids{});
+  EXPECT_EQ(gate.Release(t0 + 3s), (Ids{1, 2}));  // without a limit, all at once, in order
+  // A wait beyond the bound is cut to it.
+  gate.Pause("http://a:80", t0 + 10s, 3600s);
+  EXPECT_FALSE(gate.Admit("http://a:80", 4, t0 + 11s));
+  EXPECT_EQ(gate.Release(t0 + 10s + kMaxHostPause), Ids{4});
+}
+
+TEST(HostGateTest, HostIsSchemeHostAndPort) {
+  EXPECT_EQ(GateHost("http://Pics.Example/a.jpg"), "http://pics.example:80");
+  EXPECT_EQ(GateHost("https://pics.example:8443/a"), "https://pics.example:8443");
+  EXPECT_EQ(GateHost("http://[::1]:81/"), "http://[::1]:81");
+  EXPECT_EQ(GateHost("not an address"), "");
+}
+
+// The time each request reached the server.
+struct Arrivals {
+  std::mutex mutex;
+  std::vector<Clock::time_point> at;
+  void Add() {
+    const std::lock_guard lock(mutex);
+    at.push_back(Clock::now());
+  }
+};
+
+TransferRequest Get(const std::string& url) {
+  TransferRequest request;
+  request.url = url;
+  return request;
+}
+
+TEST(HostGateTest, RetryAfterHoldsBackTheHostsOtherRequests) {
+  Arrivals arrivals;
+  LoopbackServer server([&](const RecordedRequest& r) {
+    if (r.target == "/busy") return MakeReply("429 Too Many Requests", {"Retry-After: 1"}, "");
+    arrivals.Add();
+    return MakeReply("200 OK", {}, "ok");
+  });
+  EXPECT_EQ(RunTransfer(Get(server.Url("/busy"))).status, 429);
+  const Clock::time_point told = Clock::now();
+  EXPECT_EQ(RunTransfer(Get(server.Url("/other"))).status, 200);
+  ASSERT_EQ(arrivals.at.size(), 1u);
+  // Retry-After is in whole seconds; the pause began before the 429 reached its owner.
+  EXPECT_GE(arrivals.at[0] - told, 900ms);
+}
+
+TEST(HostGateTest, RequestsPerSecondSpacesTheLoopsStarts) {
+  SetRequestsPerSecond(4);
+  Arrivals arrivals;
+  LoopbackServer server([&](const RecordedRequest&) {
+    arrivals.Add();
+    return MakeReply("200 OK", {}, "ok");
+  });
+  std::mutex mutex;
+  std::condition_variable ended;
+  int done = 0;
+  const Clock::time_point started = Clock::now();
+  for (const char* path : {"/a", "/b", "/c"}) {
+    StartTransfer(Get(server.Url(path)), [&](TransferResult) {
+      const std::lock_guard lock(mutex);
+      ++done;
+      ended.notify_all();
+    });
+  }
+  std::unique_lock lock(mutex);
+  ASSERT_TRUE(ended.wait_for(lock, 30s, [&] { return done == 3; }));
+  SetRequestsPerSecond(0);
+  ASSERT_EQ(arrivals.at.size(), 3u);
+  // Starts 250 ms apart: the second no sooner than 250 ms after the first, the third 500 ms.
+  EXPECT_GE(arrivals.at[1] - started, 250ms);
+  EXPECT_GE(arrivals.at[2] - started, 500ms);
+}
+
+}  // namespace
+}  // namespace gallery
