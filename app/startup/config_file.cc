@@ -30,6 +30,7 @@ constexpr Key kKeys[] = {
     {"proxy", &ConfigFile::proxy},
     {"prefetch", &ConfigFile::prefetch},
     {"connections-per-host", &ConfigFile::connectionsPerHost},
+    {"requests-per-second", &ConfigFile::requestsPerSecond},
 };
 
 // One "key = value" line into `file`; false with `error` set when the line is not one.

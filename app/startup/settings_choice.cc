@@ -1,5 +1,8 @@
 #include "app/startup/settings_choice.h"
 
+#include <charconv>
+#include <system_error>
+
 #include "app/startup/message_quote.h"
 #include "app/startup/start_words.h"
 
@@ -19,6 +22,19 @@ std::optional<int> ConnectionCount(const std::string& text) {
   const int n = std::stoi(text);
   if (n < 1 || n > kMaxConnectionsPerHost) return std::nullopt;
   return n;
+}
+
+// A decimal number in (0, kMaxRequestsPerSecond], digits with at most one point, or nullopt.
+std::optional<double> RequestRate(const std::string& text) {
+  if (text.empty() || text.size() > 12 ||
+      text.find_first_not_of("0123456789.") != std::string::npos)
+    return std::nullopt;
+  double rate = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), rate);
+  if (error != std::errc() || end != text.data() + text.size() || !(rate > 0) ||
+      rate > kMaxRequestsPerSecond)
+    return std::nullopt;
+  return rate;
 }
 
 std::string NotAProxy() {
@@ -64,6 +80,17 @@ AlbumFetchChoice ChooseAlbumFetch(const ConfigFile& file) {
       return choice;
     }
     choice.connectionsPerHost = *n;
+  }
+  if (file.requestsPerSecond) {
+    const std::optional<double> rate = RequestRate(file.requestsPerSecond->value);
+    if (!rate) {
+      choice.error =
+          InFile(file, *file.requestsPerSecond, "requests-per-second") +
+          gallery::StartWords::Tr("must be a number above 0 and at most %1",
+                                  std::to_string(static_cast<int>(kMaxRequestsPerSecond)));
+      return choice;
+    }
+    choice.requestsPerSecond = *rate;
   }
   return choice;
 }

@@ -15,6 +15,8 @@ namespace gallery {
 inline constexpr bool kDefaultPrefetch = true;
 inline constexpr int kDefaultConnectionsPerHost = 6;  // what browsers open per host
 inline constexpr int kMaxConnectionsPerHost = 8;
+// requests-per-second takes a number above 0 up to this; without the key there is no limit.
+inline constexpr double kMaxRequestsPerSecond = 1000;
 
 // The proxy chosen, or the one-line reason none can be.
 struct ProxyChoice {
@@ -32,11 +34,13 @@ struct ProxyChoice {
 struct AlbumFetchChoice {
   bool prefetch = kDefaultPrefetch;
   int connectionsPerHost = kDefaultConnectionsPerHost;
-  std::string error;  // "PATH:LINE: prefetch \"maybe\" must be yes or no"
+  double requestsPerSecond = 0;  // 0: no limit
+  std::string error;             // "PATH:LINE: prefetch \"maybe\" must be yes or no"
 };
 
-// "prefetch = yes|no" and "connections-per-host = 1…8" (digits only). A file with
-// "connections-per-host = 2" gives {true, 2, ""}.
+// "prefetch = yes|no", "connections-per-host = 1…8" (digits only) and "requests-per-second = N"
+// (a decimal number, 0 < N ≤ 1000, "0.5" for one every two seconds). A file with
+// "connections-per-host = 2" gives {true, 2, 0, ""}.
 [[nodiscard]] AlbumFetchChoice ChooseAlbumFetch(const ConfigFile& file);
 
 }  // namespace gallery

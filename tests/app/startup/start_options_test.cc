@@ -79,12 +79,14 @@ TEST(MessageQuoteTest, WholeLinesKeepTheirQuotes) {
 }
 
 ConfigFile FileWith(std::optional<std::string> proxy, std::optional<std::string> prefetch = {},
-                    std::optional<std::string> connections = {}) {
+                    std::optional<std::string> connections = {},
+                    std::optional<std::string> rate = {}) {
   ConfigFile file;
   file.path = "/c/g.conf";
   if (proxy) file.proxy = ConfigValue{*proxy, 3};
   if (prefetch) file.prefetch = ConfigValue{*prefetch, 4};
   if (connections) file.connectionsPerHost = ConfigValue{*connections, 5};
+  if (rate) file.requestsPerSecond = ConfigValue{*rate, 6};
   return file;
 }
 
@@ -137,6 +139,25 @@ TEST(SettingsChoiceTest, BadValuesNameTheirSource) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
     EXPECT_EQ(ChooseAlbumFetch(FileWith({}, c.prefetch, c.connections)).error, c.error);
+  }
+  for (const char* rate :
+       {"0", "0.0", "-1", "1001", "1e3", "2/s", "1.2.3", ".", "", "nan", "inf"}) {
+    SCOPED_TRACE(rate);
+    EXPECT_EQ(ChooseAlbumFetch(FileWith({}, {}, {}, rate)).error,
+              std::string("/c/g.conf:6: requests-per-second \"") + rate +
+                  "\" must be a number above 0 and at most 1000");
+  }
+}
+
+TEST(SettingsChoiceTest, RequestsPerSecond) {
+  const struct {
+    std::optional<std::string> rate;
+    double want;
+  } cases[] = {{{}, 0}, {"2", 2}, {"0.5", 0.5}, {".25", 0.25}, {"1000", 1000}, {"007", 7}};
+  for (const auto& c : cases) {
+    const AlbumFetchChoice choice = ChooseAlbumFetch(FileWith({}, {}, {}, c.rate));
+    EXPECT_EQ(choice.error, "");
+    EXPECT_EQ(choice.requestsPerSecond, c.want);
   }
 }
 

@@ -100,7 +100,7 @@ TEST(ConfigFileTest, ParsesKeysCommentsAndLineEnds) {
 TEST(ConfigFileTest, ReadsEveryKey) {
   const ConfigRead read = ParseConfigText(
       "proxy = none\nprefetch = no\nconnections-per-host = 2\nsite-root = http://a\n"
-      "picture-root = http://p\n",
+      "picture-root = http://p\nrequests-per-second = 0.5\n",
       "f.conf");
   EXPECT_EQ(read.error, "");
   ASSERT_TRUE(read.file.proxy && read.file.prefetch && read.file.connectionsPerHost);
@@ -108,7 +108,10 @@ TEST(ConfigFileTest, ReadsEveryKey) {
   EXPECT_EQ(read.file.prefetch->value, "no");
   EXPECT_EQ(read.file.connectionsPerHost->value, "2");
   EXPECT_EQ(read.file.connectionsPerHost->line, 3);
-  EXPECT_EQ(KnownConfigKeys(), "site-root, picture-root, proxy, prefetch, connections-per-host");
+  ASSERT_TRUE(read.file.requestsPerSecond);
+  EXPECT_EQ(read.file.requestsPerSecond->value, "0.5");
+  EXPECT_EQ(KnownConfigKeys(),
+            "site-root, picture-root, proxy, prefetch, connections-per-host, requests-per-second");
 }
 
 TEST(ConfigFileTest, MalformedLinesNameFileAndLine) {
