@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/engine/page_address.h"
+#include "app/engine/picture_request.h"
 #include "app/engine/retrying_fetch.h"
 #include "text/gbk_literal.h"
 #include "text/number_text.h"
@@ -342,17 +343,12 @@ void AlbumEngine::FetchPage(StoredAlbum& album, JobKind kind) {
 }
 
 void AlbumEngine::FetchPictureFor(StoredAlbum& album, const BoxPicture& picture, JobKind kind) {
-  std::optional<TransferRequest> request = WinInetRequest(
-      picture.address, {.timeouts = settings_.pictureTimeouts, .caFile = settings_.caFile});
-  if (!request || request->url.empty()) {
+  std::optional<TransferRequest> request =
+      PictureRequest(picture.address, settings_.site, settings_.pictureTimeouts, settings_.caFile);
+  if (!request) {
     album.boxes[picture.box] =
         StoredBox{BoxState::kFailed, nullptr, nullptr, GbkLiteral("地址无效")};
     return;
-  }
-  // A picture server may redirect to its own pictures, or another picture server's, and nowhere
-  // else: a page's sources are held to the roots, and so are the servers' answers.
-  for (const Text& root : settings_.site.pictureRoots) {
-    request->redirectPrefixes.push_back(root.str());
   }
   album.boxes[picture.box] = StoredBox{BoxState::kLoading, nullptr, nullptr, {}};
   Fetch<PictureResult>(
@@ -550,6 +546,32 @@ void AlbumEngine::DispatchQueued() {
       listFetch_ = std::move(fetch);
     }
   }
+}
+
+// ---- Saving the album on screen ----
+
+std::shared_ptr<AlbumDownload> AlbumEngine::SaveShownAlbum(std::string base,
+                                                           AlbumDownload::Report report) {
+  if (!shownId_ || shownId_->empty()) return nullptr;
+  // The pictures the boxes show are saved as they are; an album whose page is not read yet is
+  // read by the download itself.
+  std::optional<KnownAlbum> known;
+  if (const StoredAlbum* album = store_.Find(*shownId_);
+      album && album->page == StoredAlbum::Page::kReady) {
+    known.emplace();
+    known->pictures = album->Wanted(shownStop_);
+    for (const BoxPicture& picture : known->pictures) {
+      const StoredBox& stored = album->boxes[picture.box];
+      if (stored.state == BoxState::kPicture) known->bytes[picture.box] = stored.bytes;
+    }
+  }
+  AlbumDownloadSettings download{.site = settings_.site,
+                                 .retry = settings_.retry,
+                                 .pictureTimeouts = settings_.pictureTimeouts,
+                                 .caFile = settings_.caFile,
+                                 .base = std::move(base)};
+  return AlbumDownload::Start(std::move(download), *shownId_, std::move(known), work_.door(),
+                              std::move(report));
 }
 
 }  // namespace gallery

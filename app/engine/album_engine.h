@@ -72,6 +72,8 @@ class AlbumEngine : public AlbumCommands {
   // longer awaited: its fetch is cancelled and the status says so; F5 asks for it again.
   void StopWaiting() override;
   [[nodiscard]] std::optional<Text> ShownAlbum() const override { return shownId_; }
+  [[nodiscard]] std::shared_ptr<AlbumDownload> SaveShownAlbum(
+      std::string base, AlbumDownload::Report report) override;
 
   // What tests and benchmarks look at.
   [[nodiscard]] int AlbumsViewed() const { return navigation_.AlbumsViewed(); }

@@ -52,6 +52,11 @@ void BackgroundWork::Door::Decode(std::function<void()> job) const {
     (void)lanes->decode.Submit(std::move(job));
 }
 
+void BackgroundWork::Door::Save(std::function<void()> job) const {
+  if (const std::shared_ptr<Lanes> lanes = lanes_.lock())
+    (void)lanes->saving.Submit(std::move(job));
+}
+
 void BackgroundWork::Door::ToWindow(std::function<void()> fn) const {
   if (const std::shared_ptr<Lanes> lanes = lanes_.lock()) lanes->post(std::move(fn));
 }

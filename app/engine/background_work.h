@@ -47,6 +47,8 @@ class BackgroundWork {
    public:
     // Runs job on a decoding thread. The engine reads fetched pages and pictures here.
     void Decode(std::function<void()> job) const;
+    // Runs job on the saving lane, after the saves handed over before it.
+    void Save(std::function<void()> job) const;
     // Runs fn on the window thread (through post).
     void ToWindow(std::function<void()> fn) const;
 
