@@ -235,7 +235,11 @@ void GalleryWindow::Attach(AlbumCommands& commands, BackgroundWork& work) {
   connect(reload, &QShortcut::activated, this, [this] { commands_->ReloadAlbum(); });
   // The closer look, an open menu or drop-down list take Esc before this shortcut sees it.
   auto* stop = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-  connect(stop, &QShortcut::activated, this, [this] { commands_->StopWaiting(); });
+  connect(stop, &QShortcut::activated, this, [this] {
+    if (!StopAlbumSave()) commands_->StopWaiting();
+  });
+  auto* saveAlbum = new QShortcut(QKeySequence(kSaveAlbumKeys), this);
+  connect(saveAlbum, &QShortcut::activated, this, &GalleryWindow::SaveWholeAlbum);
 }
 
 void GalleryWindow::Post(std::function<void()> fn) {
@@ -359,7 +363,14 @@ Bytes GalleryWindow::GetPicture(int number) {
 // the album on screen ("个性头像浏览 - 相册 1001") once every picture is in. A title someone else
 // gave the window (Qt's -qwindowtitle option) stays as it is.
 void GalleryWindow::SetStatus(const Text& message) {
-  const QString text = FromGbk(message);
+  engineStatus_ = FromGbk(message);
+  ShowStatus();
+}
+
+// While an album is being saved, the status line tells how far that is; the album's own status
+// comes back when it ends.
+void GalleryWindow::ShowStatus() {
+  const QString text = albumSaveLine_.isEmpty() ? engineStatus_ : albumSaveLine_;
   status_->setText(text);
   status_->setToolTip(text);
   PlaceTextControls();

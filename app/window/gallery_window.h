@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QKeyCombination>
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
@@ -21,9 +22,11 @@ class QTimer;
 namespace gallery {
 
 class AlbumCommands;
+class AlbumDownload;
 class BackgroundWork;
 class CloserLook;
 class PictureBox;
+struct AlbumDownloadReport;
 struct SaveOutcome;
 
 // The program's one window: seventeen picture boxes, the album drop-down 组合框1, the buttons
@@ -92,6 +95,14 @@ class GalleryWindow : public QWidget, public Controls {
   static constexpr bool kElsewhere = false;
   void TellSaved(const SaveOutcome& outcome, const std::string& picture, bool toDesktop);
   void ShowLabelMessage(const QString& message, const QString& detail, const QUrl& folder = QUrl());
+  void ShowStatus();
+
+  // "保存整个相册" (app/window/album_saving.cc).
+  static constexpr QKeyCombination kSaveAlbumKeys{Qt::CTRL | Qt::SHIFT, Qt::Key_S};
+  void SaveWholeAlbum();
+  void AlbumSaveReported(const AlbumDownloadReport& report);
+  // Stops the album save under way; false when there is none.
+  bool StopAlbumSave();
 
   // The picture boxes' menu, closer look and keys (app/window/picture_actions.cc).
   void SetUpPictureActions();
@@ -135,6 +146,9 @@ class GalleryWindow : public QWidget, public Controls {
   std::map<std::string, QUrl> savedFolders_;
   bool labelHeld_ = false;    // the pointer is over the label: its message stays
   QString lastSaveAsFolder_;  // where "另存为…" suggests saving next
+  QString engineStatus_;      // what the album logic last said of the album on screen
+  std::shared_ptr<AlbumDownload> albumSave_;  // the album being saved, if any
+  QString albumSaveLine_;                     // its progress, shown on the status line
 };
 
 }  // namespace gallery

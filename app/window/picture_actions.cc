@@ -119,6 +119,9 @@ void GalleryWindow::ShowPictureMenu(BoxNumber box, QPoint globalPos) {
   actions.look = [this, box] { OpenLook(box); };
   actions.save = [this, box] { SaveAndTell(box); };
   actions.saveAs = [this, box] { SaveAs(box); };
+  if (const std::optional<Text> album = commands_->ShownAlbum(); album && !album->empty()) {
+    actions.saveAlbum = [this] { SaveWholeAlbum(); };
+  }
   actions.copyPicture = [this, box] { CopyPicture(box); };
   actions.copyAddress = [this, box] { CopyAddress(box); };
   actions.openFolder = [this, folder] { OpenFolder(folder); };

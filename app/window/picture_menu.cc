@@ -1,16 +1,20 @@
 #include "app/window/picture_menu.h"
 
+#include <QAction>
+#include <QKeySequence>
 #include <QMenu>
 
 namespace gallery {
 namespace {
 
-void AddEntry(QMenu& menu, const char* text, bool enabled, std::function<void()> action) {
+QAction* AddEntry(QMenu& menu, const char* text, bool enabled, std::function<void()> action) {
   QAction* entry = menu.addAction(QString::fromUtf8(text));
   entry->setEnabled(enabled && action);
+  if (!action) return entry;
   // Queued: the entry's work (a file dialog, say) starts once the menu has gone.
   QObject::connect(entry, &QAction::triggered, menu.parent(), std::move(action),
                    Qt::QueuedConnection);
+  return entry;
 }
 
 }  // namespace
@@ -25,6 +29,10 @@ QMenu* OpenPictureMenu(QWidget* parent, QPoint globalPos, bool hasPicture, bool 
   menu->addSeparator();
   AddEntry(*menu, "保存到桌面", hasPicture, std::move(actions.save));
   AddEntry(*menu, "另存为…", hasPicture, std::move(actions.saveAs));
+  QAction* album = AddEntry(*menu, "保存整个相册", true, std::move(actions.saveAlbum));
+  // Shown beside the entry; the window's own shortcut does the work.
+  album->setShortcut(QKeySequence(QKeyCombination(Qt::CTRL | Qt::SHIFT, Qt::Key_S)));
+  album->setShortcutContext(Qt::WidgetShortcut);
   menu->addSeparator();
   AddEntry(*menu, "复制图片", hasPicture, std::move(actions.copyPicture));
   AddEntry(*menu, "复制图片地址", hasPicture, std::move(actions.copyAddress));

@@ -445,5 +445,46 @@ TEST_F(PictureActionsTest, ControlsAreNamedAndDescribed) {
   }));
 }
 
+// "保存整个相册" and Ctrl+Shift+S: every picture of the album on screen into a folder of its own,
+// the progress on the status line, Esc to stop, and the end in the label; a second save adds only
+// what is missing.
+TEST_F(PictureActionsTest, WholeAlbumIsSavedIntoAFolderOfItsOwn) {
+  testing::ScopedTempDir home;
+  testing::ScopedEnv homeEnv("HOME", home.path());
+  testing::ScopedEnv configEnv("XDG_CONFIG_HOME", std::nullopt);
+  GalleryWindow& window = Start();
+  const std::string folder = home.path() + "/Desktop/a/";
+  auto labelSays = [&](const char* start) {
+    return WaitUntil(
+        [&] { return Label("标签1")->accessibleName().startsWith(QString::fromUtf8(start)); });
+  };
+  // Box 3's picture is missing on the site: named, while the others are saved.
+  QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_TRUE(labelSays("相册 a: 已保存 2 张, 1 张未能保存"));
+  EXPECT_TRUE(
+      Label("标签1")->toolTip().contains(QString::fromStdString(site_.PictureUrl("a-2.jpg"))));
+  EXPECT_EQ(testing::ReadFile(folder + "a-02.jpg"), jpeg_);
+  EXPECT_EQ(testing::ReadFile(folder + "a-04.png"), png_);
+
+  // A slow picture: the status line counts, and Esc stops the save.
+  site_.SetPictureDelay(1000);
+  Choose(OpenMenu(2)["保存整个相册"]);
+  ASSERT_TRUE(
+      WaitUntil([&] { return Label("标签2")->text() == QString::fromUtf8("保存相册 a: 2/3"); }));
+  // The closed menu handed the activation back to nobody, offscreen.
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QTest::keyClick(&window, Qt::Key_Escape);
+  ASSERT_TRUE(labelSays("已停止保存相册 a"));
+  EXPECT_FALSE(std::filesystem::exists(folder + "a-03.jpg"));
+
+  site_.SetPictureDelay(0);
+  const std::string late = testing::EncodeJpeg(100, 100, 1);
+  site_.Put("/pics/a-2.jpg", late);
+  Choose(OpenMenu(2)["保存整个相册"]);
+  ASSERT_TRUE(labelSays("已保存相册 a: 1 张图片 (2 张已保存过)"));
+  EXPECT_EQ(testing::ReadFile(folder + "a-03.jpg"), late);
+}
+
 }  // namespace
 }  // namespace gallery
