@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QIcon>
 #include <QThreadPool>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 
+#include "app/batch/save_command.h"
 #include "app/engine/album_engine.h"
 #include "app/startup/display_check.h"
 #include "app/startup/qt_language.h"
@@ -13,6 +15,7 @@
 #include "app/window/gallery_window.h"
 #include "platform/user_dirs.h"
 #include "web/curl_global.h"
+#include "web/curl_loop.h"
 #include "web/curl_share.h"
 
 int main(int argc, char** argv) {
@@ -24,6 +27,14 @@ int main(int argc, char** argv) {
   // the process without a display, and help, the version and refusals need none.
   gallery::StartSettings start;
   if (const std::optional<int> status = gallery::PrepareStart(argc, argv, start)) return *status;
+  // Both the window and --save keep to the configured pace.
+  gallery::SetRequestsPerSecond(start.requestsPerSecond);
+  if (start.saveAlbums) {
+    // Everything written is whole by now; what is left of the process need not be torn down.
+    const int status = gallery::RunSaveCommand(start, argc, argv);
+    std::fflush(nullptr);
+    std::quick_exit(status);
+  }
   QApplication app(argc, argv);
   gallery::CloseDisplayProbe();  // Qt is connected now
   QApplication::setApplicationName("gallery-browser");

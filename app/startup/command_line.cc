@@ -1,9 +1,11 @@
 #include "app/startup/command_line.h"
 
 #include <QCommandLineParser>
+#include <QFile>
 #include <QStringList>
 #include <string_view>
 
+#include "app/startup/album_list.h"
 #include "app/startup/message_quote.h"
 #include "app/startup/start_words.h"
 
@@ -114,6 +116,8 @@ QString HelpText(const QCommandLineParser& parser) {
                     "  prefetch = yes                      (or no; yes fetches the next album "
                     "ahead)\n"
                     "  connections-per-host = 6            (1 to 8 connections to one server)\n"
+                    "  requests-per-second = 2             (without it, no limit; a 429 or 503\n"
+                    "                                       with Retry-After pauses its server)\n"
                     "The command line wins over the file, the file over the built-in roots.\n"
                     "\nStarted without a terminal (from a menu), a refusal is also shown in a "
                     "window;\n"
@@ -141,6 +145,20 @@ struct ProgramOptions {
           "The proxy for every request (http://, https://, socks5:// …), or none for none; "
           "without it, the http_proxy, https_proxy and no_proxy variables.")),
       QStringLiteral("URL|none")};
+  QCommandLineOption save{
+      QStringLiteral("save"),
+      FromUtf8(gallery::StartWords::Tr(
+          "Saves albums without a window and exits: IDS is a list of album ids and ranges, "
+          "such as 1001-1005,1010; give it again for more. Album 1004 goes to DIR/1004/, its "
+          "pictures named 1004-02.jpg … 1004-18.jpg; pictures saved whole before are not "
+          "fetched again. Exit status 0 when every picture was saved, 1 when any failed, 2 for "
+          "a bad list.")),
+      QStringLiteral("IDS")};
+  QCommandLineOption to{
+      QStringLiteral("to"),
+      FromUtf8(gallery::StartWords::Tr("The folder --save saves into (default: the desktop "
+                                       "folder).")),
+      QStringLiteral("DIR")};
   // Not addHelpOption(): it also offers --help-all, whose list of Qt's options is Qt's own; the
   // ones this program passes on are listed in the help text instead.
   QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
@@ -149,14 +167,15 @@ struct ProgramOptions {
                              FromUtf8(gallery::StartWords::Tr("Shows the version."))};
 
   void AddTo(QCommandLineParser& parser) const {
-    parser.addOptions({siteRoot, pictureRoot, proxy, help, version});
+    parser.addOptions({siteRoot, pictureRoot, proxy, save, to, help, version});
   }
   // The option `argument` names ("--proxy", "-proxy=x", "-h"), or nullptr.
   const QCommandLineOption* Named(const QString& argument) const {
     QString name = argument;
     while (name.startsWith(QLatin1Char('-'))) name.remove(0, 1);
     name = name.section(QLatin1Char('='), 0, 0);
-    for (const QCommandLineOption* option : {&siteRoot, &pictureRoot, &proxy, &help, &version}) {
+    for (const QCommandLineOption* option :
+         {&siteRoot, &pictureRoot, &proxy, &save, &to, &help, &version}) {
       if (option->names().contains(name)) return option;
     }
     return nullptr;
@@ -191,6 +210,40 @@ std::string Refusal(const QCommandLineParser& parser, const QStringList& argumen
   QString why = parser.errorText();
   if (why.endsWith(QLatin1Char('.'))) why.chop(1);
   return ToUtf8(why);
+}
+
+// --save and --to: the albums to save, or why they are refused.
+void TakeSaveOptions(const QCommandLineParser& parser, const ProgramOptions& options,
+                     CommandLine& line) {
+  line.windowless = parser.isSet(options.save);
+  if (parser.isSet(options.to)) {
+    // The folder's bytes as the command line had them.
+    line.saveTo = QFile::encodeName(parser.value(options.to)).toStdString();
+    if (line.saveTo->empty()) {
+      line.action = CommandLine::Action::kRefuse;
+      line.text =
+          gallery::StartWords::Tr("--to needs a folder") + gallery::StartWords::Tr(" (see --help)");
+      return;
+    }
+  }
+  if (!parser.isSet(options.save)) {
+    if (line.saveTo) {
+      line.action = CommandLine::Action::kRefuse;
+      line.text = gallery::StartWords::Tr("--to goes with --save") +
+                  gallery::StartWords::Tr(" (see --help)");
+    }
+    return;
+  }
+  std::vector<std::string> lists;
+  for (const QString& value : parser.values(options.save)) lists.push_back(ToUtf8(value));
+  AlbumList albums = ReadAlbumLists(lists);
+  if (!albums.error.empty()) {
+    line.action = CommandLine::Action::kRefuse;
+    line.text = gallery::StartWords::Tr("--save: %1", albums.error);
+    return;
+  }
+  line.action = CommandLine::Action::kSave;
+  line.saveIds = std::move(albums.ids);
 }
 
 }  // namespace
@@ -233,6 +286,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   for (const QString& root : parser.values(options.pictureRoot))
     line.flags.pictureRoots.push_back(ToUtf8(root));
   if (parser.isSet(options.proxy)) line.proxy = ToUtf8(parser.value(options.proxy));
+  if (line.action == CommandLine::Action::kRun) TakeSaveOptions(parser, options, line);
   return line;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/startup/site_choice.h"
+#include "text/text.h"
 
 namespace gallery {
 
@@ -21,10 +22,14 @@ struct QtOptions {
 };
 
 struct CommandLine {
-  enum class Action { kRun, kHelp, kVersion, kRefuse };
+  // kSave: --save, albums saved without a window.
+  enum class Action { kRun, kSave, kHelp, kVersion, kRefuse };
   Action action = Action::kRun;
   SiteFlags flags;
-  std::optional<std::string> proxy;  // --proxy URL|none
+  std::optional<std::string> proxy;   // --proxy URL|none
+  std::vector<Text> saveIds;          // the albums of every --save, read by ReadAlbumLists
+  std::optional<std::string> saveTo;  // --to DIR, as given
+  bool windowless = false;            // --save was given: no window, not even for a refusal
   QtOptions qt;
   std::string text;  // the help text, the version line, or why the command line is refused
 };

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,10 @@ DisplayEnv DisplayFor(const QtOptions& qt) {
   return env;
 }
 
-int Refuse(const std::string& why, const QtOptions& qt) {
+int Refuse(const std::string& why, const QtOptions& qt, bool windowless) {
   const std::string line = SafeMessageLine(why);
   std::fprintf(stderr, "gallery-browser: %s\n", line.c_str());
+  if (windowless) return kExitBadUsage;
   const char* suppress = std::getenv(kNoRefusalWindowVariable);
   const DisplayEnv display = DisplayFor(qt);
   RefusalWindowConditions conditions;
@@ -54,9 +56,22 @@ std::string ChooseSettings(const CommandLine& line, StartSettings& settings, Pro
   if (!proxyChoice.error.empty()) return proxyChoice.error;
   const AlbumFetchChoice fetch = ChooseAlbumFetch(config.file);
   if (!fetch.error.empty()) return fetch.error;
-  settings = StartSettings{site.site, fetch.prefetch, fetch.connectionsPerHost};
+  settings = StartSettings{.site = site.site,
+                           .prefetch = fetch.prefetch,
+                           .connectionsPerHost = fetch.connectionsPerHost,
+                           .requestsPerSecond = fetch.requestsPerSecond};
   proxy = proxyChoice.proxy;
   return "";
+}
+
+// --to's folder as an absolute path ending in "/"; a relative one is taken from the working
+// folder now, as the user meant it.
+std::string SaveFolder(const std::string& given) {
+  std::error_code error;
+  std::string folder = std::filesystem::absolute(given, error).lexically_normal().string();
+  if (error) folder = given;
+  if (!folder.ends_with('/')) folder += '/';
+  return folder;
 }
 
 }  // namespace
@@ -70,16 +85,23 @@ std::optional<int> PrepareStart(int argc, char** argv, StartSettings& settings) 
       std::fputs(line.text.c_str(), stdout);
       return 0;
     case CommandLine::Action::kRefuse:
-      return Refuse(line.text, line.qt);
+      return Refuse(line.text, line.qt, line.windowless);
     case CommandLine::Action::kRun:
+    case CommandLine::Action::kSave:
       break;
   }
   StartSettings chosen;
   ProcessProxy proxy;
   if (const std::string why = ChooseSettings(line, chosen, proxy); !why.empty()) {
-    return Refuse(why, line.qt);
+    return Refuse(why, line.qt, line.windowless);
   }
-  if (!PrepareDisplay(DisplayFor(line.qt))) return kExitNoDisplay;
+  if (line.action == CommandLine::Action::kSave) {
+    chosen.saveAlbums = true;
+    chosen.saveIds = line.saveIds;
+    if (line.saveTo) chosen.saveTo = SaveFolder(*line.saveTo);
+  } else if (!PrepareDisplay(DisplayFor(line.qt))) {
+    return kExitNoDisplay;
+  }
   SetProcessProxy(proxy);
   settings = chosen;
   return std::nullopt;

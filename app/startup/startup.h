@@ -5,9 +5,11 @@
 // display to open a window on.
 
 #include <optional>
+#include <string>
+#include <vector>
 
-#include "app/startup/settings_choice.h"
 #include "app/engine/site.h"
+#include "app/startup/settings_choice.h"
 
 namespace gallery {
 
@@ -20,6 +22,12 @@ struct StartSettings {
   GallerySite site;  // the chosen site
   bool prefetch = kDefaultPrefetch;
   int connectionsPerHost = kDefaultConnectionsPerHost;
+  double requestsPerSecond = 0;  // starts of requests to one server per second; 0: no limit
+  // --save: the albums to save without a window, and where (bytes, absolute, ending in "/"; empty
+  // for the desktop folder).
+  bool saveAlbums = false;
+  std::vector<Text> saveIds{};
+  std::string saveTo{};
 };
 
 // Prints help or the version (status 0), or one line on stderr saying why the program cannot
@@ -28,8 +36,9 @@ struct StartSettings {
 // stderr is not a terminal and a display is there (refusal_window.h), and returns once the user
 // has closed it. Otherwise fills `settings`, makes the chosen proxy the process's
 // (web/process_proxy.h), and returns nullopt. Qt's own options stay in
-// argv for QApplication. Example: "gallery-browser --proxy none" with a display returns nullopt
-// with settings.prefetch true and every transfer going direct.
+// argv for QApplication. With --save no display is needed or looked for. Example: "gallery-browser
+// --proxy none" with a display returns nullopt with settings.prefetch true and every transfer going
+// direct.
 [[nodiscard]] std::optional<int> PrepareStart(int argc, char** argv, StartSettings& settings);
 
 }  // namespace gallery

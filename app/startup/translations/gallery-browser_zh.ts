@@ -154,6 +154,58 @@ socks5:// …），none 表示不用代理；不给出时
 </translation>
     </message>
     <message>
+        <source>Scheme and host of its picture server (built-in: %1): pictures are fetched only from addresses that begin with it, and followed only there when redirected. Give it again for each further picture server.</source>
+        <translation>其图片服务器的协议和主机
+（内置：%1）：
+只从以它开头的地址取图片，
+重定向也只跟随到这样的地址。
+每多一台图片服务器就再给一次。</translation>
+    </message>
+    <message>
+        <source>an empty item in the album list</source>
+        <translation>相册列表里有空项</translation>
+    </message>
+    <message>
+        <source>a control character in album id %1</source>
+        <translation>相册号 %1 含有控制字符</translation>
+    </message>
+    <message>
+        <source>the range %1 counts down</source>
+        <translation>范围 %1 是倒数的</translation>
+    </message>
+    <message>
+        <source>more than %1 albums in the album list</source>
+        <translation>相册列表里的相册多于 %1 个</translation>
+    </message>
+    <message>
+        <source>albums %1/%2  pictures %3/%4  %5</source>
+        <translation>相册 %1/%2  图片 %3/%4  %5</translation>
+    </message>
+    <message>
+        <source>%1 left</source>
+        <translation>还需 %1</translation>
+    </message>
+    <message>
+        <source>album %1: not saved: %2</source>
+        <translation>相册 %1：未保存：%2</translation>
+    </message>
+    <message>
+        <source>album %1: %2 saved, %3 there already, %4 failed  %5</source>
+        <translation>相册 %1：已保存 %2 张，%3 张已保存过，%4 张失败  %5</translation>
+    </message>
+    <message>
+        <source>album %1: %2 (%3)</source>
+        <translation>相册 %1：%2（%3）</translation>
+    </message>
+    <message>
+        <source>album %1: %2 (%3): %4</source>
+        <translation>相册 %1：%2（%3）：%4</translation>
+    </message>
+    <message>
+        <source>%1 albums: %2 pictures saved, %3 there already, %4 failed, %5 in %6 s</source>
+        <translation>%1 个相册：已保存 %2 张图片，%3 张已保存过，%4 项失败，%5，用时 %6 秒</translation>
+    </message>
+    <message>
         <source>
 Qt&apos;s standard options are passed on to Qt: -style NAME, -stylesheet FILE,
 -platform NAME, -platformtheme NAME, -platformpluginpath PATH, -plugin NAME,
@@ -170,6 +222,8 @@ one &quot;key = value&quot; a line, &quot;#&quot; starting a comment line:
                                        http_proxy, https_proxy, no_proxy)
   prefetch = yes                      (or no; yes fetches the next album ahead)
   connections-per-host = 6            (1 to 8 connections to one server)
+  requests-per-second = 2             (without it, no limit; a 429 or 503
+                                       with Retry-After pauses its server)
 The command line wins over the file, the file over the built-in roots.
 
 Started without a terminal (from a menu), a refusal is also shown in a window;
@@ -191,6 +245,8 @@ GALLERY_BROWSER_NO_DIALOG=1 in the environment keeps it on stderr only.
                                        http_proxy、https_proxy、no_proxy）
   prefetch = yes                      （或 no；yes 预先取下一个相册）
   connections-per-host = 6            （到同一服务器的连接数，1 到 8）
+  requests-per-second = 2             （不给出时不限；带 Retry-After 的
+                                       429 或 503 会让该服务器暂停）
 命令行优先于配置文件，配置文件优先于内置地址。
 
 不是从终端启动时（例如从菜单），拒绝启动的原因也会显示在窗口里；
@@ -198,12 +254,34 @@ GALLERY_BROWSER_NO_DIALOG=1 in the environment keeps it on stderr only.
 </translation>
     </message>
     <message>
-        <source>Scheme and host of its picture server (built-in: %1): pictures are fetched only from addresses that begin with it, and followed only there when redirected. Give it again for each further picture server.</source>
-        <translation>其图片服务器的协议和主机
-（内置：%1）：
-只从以它开头的地址取图片，
-重定向也只跟随到这样的地址。
-每多一台图片服务器就再给一次。</translation>
+        <source>Saves albums without a window and exits: IDS is a list of album ids and ranges, such as 1001-1005,1010; give it again for more. Album 1004 goes to DIR/1004/, its pictures named 1004-02.jpg … 1004-18.jpg; pictures saved whole before are not fetched again. Exit status 0 when every picture was saved, 1 when any failed, 2 for a bad list.</source>
+        <translation>不开窗口保存相册后退出：IDS 是相册号和范围的
+列表，如 1001-1005,1010；可多次给出。
+相册 1004 存到 DIR/1004/，图片名为
+1004-02.jpg … 1004-18.jpg；之前已完整保存的
+图片不再下载。全部保存时退出状态为 0，
+有失败时为 1，列表有误时为 2。</translation>
+    </message>
+    <message>
+        <source>The folder --save saves into (default: the desktop folder).</source>
+        <translation>--save 保存到的文件夹
+（默认：桌面文件夹）。</translation>
+    </message>
+    <message>
+        <source>--to needs a folder</source>
+        <translation>--to 需要一个文件夹</translation>
+    </message>
+    <message>
+        <source>--to goes with --save</source>
+        <translation>--to 只能与 --save 一起使用</translation>
+    </message>
+    <message>
+        <source>--save: %1</source>
+        <translation>--save：%1</translation>
+    </message>
+    <message>
+        <source>must be a number above 0 and at most %1</source>
+        <translation>必须是大于 0 且不超过 %1 的数</translation>
     </message>
 </context>
 </TS>
