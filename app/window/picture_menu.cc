@@ -29,7 +29,8 @@ QMenu* OpenPictureMenu(QWidget* parent, QPoint globalPos, bool hasPicture, bool 
   menu->addSeparator();
   AddEntry(*menu, "保存到桌面", hasPicture, std::move(actions.save));
   AddEntry(*menu, "另存为…", hasPicture, std::move(actions.saveAs));
-  QAction* album = AddEntry(*menu, "保存整个相册", true, std::move(actions.saveAlbum));
+  const bool albumShown = static_cast<bool>(actions.saveAlbum);
+  QAction* album = AddEntry(*menu, "保存整个相册", albumShown, std::move(actions.saveAlbum));
   // Shown beside the entry; the window's own shortcut does the work.
   album->setShortcut(QKeySequence(QKeyCombination(Qt::CTRL | Qt::SHIFT, Qt::Key_S)));
   album->setShortcutContext(Qt::WidgetShortcut);

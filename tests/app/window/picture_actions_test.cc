@@ -290,10 +290,11 @@ TEST_F(PictureActionsTest, MenuCopiesSavesAndOpensTheFolder) {
   Start();
   const std::vector<std::string> texts = {"查看大图", "保存到桌面",   "另存为…",
                                           "复制图片", "复制图片地址", "打开所在文件夹"};
-  // A failed box offers nothing.
+  // A failed box offers nothing of its own; the album it belongs to can still be saved.
   std::map<std::string, QAction*> entries = OpenMenu(3);
-  ASSERT_EQ(entries.size(), texts.size());
+  ASSERT_EQ(entries.size(), texts.size() + 1);
   for (const std::string& text : texts) EXPECT_FALSE(entries[text]->isEnabled()) << text;
+  EXPECT_TRUE(entries["保存整个相册"]->isEnabled());
   qobject_cast<QMenu*>(entries.begin()->second->parent())->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
