@@ -80,3 +80,6 @@ b = json.load(sys.stdin)["benchmarks"][0]
 threads, decode = b["threads"], b["decode_threads"]
 print("threads with an album shown and the next fetched ahead: %d (%d of them decoding), %.2fx the aim of 12" % (threads, decode, threads / 12))
 '
+# Twenty albums saved (--save) over a modelled 50 ms link, beside gallery-dl and the link's floor,
+# curl on six connections a host (aims: at most 1x gallery-dl, at most 1.3x the floor).
+bash bench/save_compare.sh
