@@ -211,6 +211,7 @@ bool CurlLoopThread::TakeWork() {
   }
   const Clock::time_point now = Clock::now();
   for (auto& [id, transfer] : adding) {
+    transfer->SetGate(&gate_);
     const bool admitted = gate_.Admit(GateHost(transfer->url()), id, now);
     running_.emplace(id, std::move(transfer));
     if (admitted) StartOnMulti(id);
@@ -247,21 +248,34 @@ void CurlLoopThread::StartOnMulti(std::uint64_t id) {
 // A server that answers 429 or 503 with Retry-After asks every client of it to wait, so every
 // transfer to its host waits, not only the one that was told.
 void CurlLoopThread::PauseHostAsked(const CurlTransfer& transfer) {
-  long status = 0;
-  curl_off_t retryAfter = 0;
-  if (curl_easy_getinfo(transfer.easy(), CURLINFO_RESPONSE_CODE, &status) != CURLE_OK ||
-      (status != 429 && status != 503) ||
-      curl_easy_getinfo(transfer.easy(), CURLINFO_RETRY_AFTER, &retryAfter) != CURLE_OK ||
-      retryAfter <= 0 || retryAfter > kMaxHostPause.count()) {
-    return;  // a longer wait than that means nothing a user waits for; retries keep their pace
+  const std::optional<std::chrono::seconds> wait = AskedHostPause(transfer.easy());
+  if (!wait) return;
+  const std::string host = GateHost(transfer.url());
+  gate_.Pause(host, Clock::now(), *wait);
+  // Requests of the host that libcurl still queues for a connection have sent nothing yet: they
+  // go back to the gate, in their order, and wait too.
+  for (const auto& [id, other] : running_) {
+    // One the gate stopped already is held again when libcurl reports its end.
+    if (other->RequestSent() || other->HeldBack() || gate_.Holds(id) ||
+        GateHost(other->url()) != host) {
+      continue;
+    }
+    curl_multi_remove_handle(multi_, other->easy());
+    gate_.HoldAgain(host, id);
   }
-  gate_.Pause(GateHost(transfer.url()), Clock::now(), std::chrono::seconds(retryAfter));
 }
 
 // Takes the transfer off the multi handle (or out of the gate) and hands its result to its owner.
 void CurlLoopThread::EndTransfer(std::uint64_t id, CURLcode result, bool cancelled) {
   const auto it = running_.find(id);
   if (it == running_.end()) return;
+  if (!cancelled && it->second->HeldBack()) {
+    // Stopped by the gate just before its request went out: it waits for its host's pause.
+    curl_multi_remove_handle(multi_, it->second->easy());
+    it->second->ClearAttempt();
+    gate_.HoldAgain(GateHost(it->second->url()), id);
+    return;
+  }
   std::unique_ptr<CurlTransfer> transfer = std::move(it->second);
   running_.erase(it);
   (void)gate_.Drop(id);

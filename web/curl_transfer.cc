@@ -298,8 +298,38 @@ int CurlTransfer::OnSeek(void* self, curl_off_t offset, int origin) {
   return CURL_SEEKFUNC_OK;
 }
 
+std::optional<std::chrono::seconds> AskedHostPause(CURL* easy) {
+  long status = 0;
+  curl_off_t retryAfter = 0;
+  if (curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK ||
+      (status != 429 && status != 503) ||
+      curl_easy_getinfo(easy, CURLINFO_RETRY_AFTER, &retryAfter) != CURLE_OK || retryAfter <= 0 ||
+      retryAfter > kMaxHostPause.count()) {
+    return std::nullopt;  // a longer wait means nothing a user waits for; retries keep their pace
+  }
+  return std::chrono::seconds(retryAfter);
+}
+
+void CurlTransfer::ClearAttempt() {
+  heldBack_ = false;
+  connected_ = false;
+  result_ = TransferResult();
+  block_.clear();
+  blockDone_ = false;
+  completeBlocks_ = 0;
+  blockStatus_ = 0;
+  headerBytes_ = 0;
+  uploaded_ = 0;
+}
+
 int CurlTransfer::OnConnected(void* self, char*, char*, int, int) {
   auto* t = static_cast<CurlTransfer*>(self);
+  // The host may have asked to be left alone since this request was let through.
+  if (!t->connected_ && t->gate_ &&
+      t->gate_->Paused(GateHost(t->request_.url), std::chrono::steady_clock::now())) {
+    t->heldBack_ = true;
+    return CURL_PREREQFUNC_ABORT;
+  }
   if (!t->connected_) t->lastByte_ = std::chrono::steady_clock::now();
   t->connected_ = true;
   return CURL_PREREQFUNC_OK;
@@ -324,6 +354,12 @@ bool CurlTransfer::HeaderLine(std::string line) {
   if (line.empty() && !(blockStatus_ >= 100 && blockStatus_ < 200)) {
     blockDone_ = true;
     ++completeBlocks_;
+    // Told to wait: the host's other requests wait from now, not from when this body ends.
+    if (gate_ && (blockStatus_ == 429 || blockStatus_ == 503)) {
+      if (const auto wait = AskedHostPause(easy_)) {
+        gate_->Pause(GateHost(request_.url), std::chrono::steady_clock::now(), *wait);
+      }
+    }
     if (!RedirectPermitted()) {
       result_.foreignRedirect = true;
       return false;  // libcurl ends the transfer here, before it connects where Location says

@@ -20,9 +20,14 @@
 #include <optional>
 #include <string>
 
+#include "web/host_gate.h"
 #include "web/transfer.h"
 
 namespace gallery {
+
+// How long the response on `easy` asks its host to be left alone: a 429 or 503 with a
+// Retry-After of at most kMaxHostPause; nullopt otherwise.
+[[nodiscard]] std::optional<std::chrono::seconds> AskedHostPause(CURL* easy);
 
 class CurlTransfer {
  public:
@@ -36,6 +41,15 @@ class CurlTransfer {
   [[nodiscard]] bool Configure();
   [[nodiscard]] CURL* easy() const { return easy_; }
   [[nodiscard]] const std::string& url() const { return request_.url; }
+  // Whether the request has gone out, or is going out: libcurl has a connection for it.
+  [[nodiscard]] bool RequestSent() const { return connected_ || headerBytes_ > 0; }
+  // The loop's gate: a response asking its host to wait pauses the host there as soon as its
+  // header block is in, and a request about to go out to a paused host is held back instead.
+  void SetGate(HostGate* gate) { gate_ = gate; }
+  // Whether libcurl ended the transfer because the gate held it back before anything was sent;
+  // ClearAttempt then readies it to be started again.
+  [[nodiscard]] bool HeldBack() const { return heldBack_; }
+  void ClearAttempt();
   // When the transfer must end for want of bytes: its last byte plus the stall limit, once
   // connected; nullopt before.
   [[nodiscard]] std::optional<std::chrono::steady_clock::time_point> StallDeadline() const;
@@ -60,6 +74,8 @@ class CurlTransfer {
 
   TransferRequest request_;
   TransferDone done_;
+  HostGate* gate_ = nullptr;
+  bool heldBack_ = false;
   CURL* easy_ = nullptr;
   curl_slist* headers_ = nullptr;
   TransferResult result_;

@@ -45,6 +45,19 @@ std::vector<std::uint64_t> HostGate::Release(Clock::time_point now) {
   return ready;
 }
 
+void HostGate::HoldAgain(const std::string& host, std::uint64_t id) {
+  std::deque<std::uint64_t>& held = hosts_[host].held;
+  if (std::find(held.begin(), held.end(), id) != held.end()) return;
+  held.insert(std::upper_bound(held.begin(), held.end(), id), id);
+}
+
+bool HostGate::Holds(std::uint64_t id) const {
+  for (const auto& [name, host] : hosts_) {
+    if (std::find(host.held.begin(), host.held.end(), id) != host.held.end()) return true;
+  }
+  return false;
+}
+
 bool HostGate::Drop(std::uint64_t id) {
   for (auto& [name, host] : hosts_) {
     const auto it = std::find(host.held.begin(), host.held.end(), id);
@@ -58,7 +71,13 @@ bool HostGate::Drop(std::uint64_t id) {
 
 void HostGate::Pause(const std::string& host, Clock::time_point now, std::chrono::seconds wait) {
   Host& entry = hosts_[host];
-  entry.nextStart = std::max(entry.nextStart, now + std::min(wait, kMaxHostPause));
+  entry.pausedUntil = std::max(entry.pausedUntil, now + std::min(wait, kMaxHostPause));
+  entry.nextStart = std::max(entry.nextStart, entry.pausedUntil);
+}
+
+bool HostGate::Paused(const std::string& host, Clock::time_point now) const {
+  const auto it = hosts_.find(host);
+  return it != hosts_.end() && it->second.pausedUntil > now;
 }
 
 std::optional<HostGate::Clock::time_point> HostGate::NextRelease() const {

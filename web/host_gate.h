@@ -36,17 +36,24 @@ class HostGate {
   [[nodiscard]] bool Admit(const std::string& host, std::uint64_t id, Clock::time_point now);
   // The held requests whose time has come, oldest first per host; they count as started.
   [[nodiscard]] std::vector<std::uint64_t> Release(Clock::time_point now);
+  // Holds a request again that was let through but has sent nothing yet, in its place by id
+  // (ids count up in the order requests came).
+  void HoldAgain(const std::string& host, std::uint64_t id);
+  [[nodiscard]] bool Holds(std::uint64_t id) const;
   // Forgets a held request (cancelled); false when it was not held.
   bool Drop(std::uint64_t id);
   // Nothing starts to `host` before now + wait (cut to kMaxHostPause).
   void Pause(const std::string& host, Clock::time_point now, std::chrono::seconds wait);
+  // Whether `host` asked to be left alone until after now.
+  [[nodiscard]] bool Paused(const std::string& host, Clock::time_point now) const;
   // When Release next has something to give or a host to forget; nullopt when no host is kept.
   [[nodiscard]] std::optional<Clock::time_point> NextRelease() const;
 
  private:
   struct Host {
-    Clock::time_point nextStart{};   // the earliest the next request may start
-    std::deque<std::uint64_t> held;  // waiting, oldest first
+    Clock::time_point nextStart{};    // the earliest the next request may start
+    Clock::time_point pausedUntil{};  // the end of the host's Retry-After
+    std::deque<std::uint64_t> held;   // waiting, oldest first
   };
   void Started(Host& host, Clock::time_point now) const;
 

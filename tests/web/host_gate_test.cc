@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +61,14 @@ TEST(HostGateTest, PauseHoldsEveryRequestOfItsHost) {
   gate.Pause("http://a:80", t0 + 10s, 3600s);
   EXPECT_FALSE(gate.Admit("http://a:80", 4, t0 + 11s));
   EXPECT_EQ(gate.Release(t0 + 10s + kMaxHostPause), Ids{4});
+  // Requests let through that had sent nothing come back in their places.
+  gate.Pause("http://a:80", t0 + 100s, 1s);
+  EXPECT_FALSE(gate.Admit("http://a:80", 9, t0 + 100s));
+  gate.HoldAgain("http://a:80", 8);
+  gate.HoldAgain("http://a:80", 10);
+  EXPECT_TRUE(gate.Holds(8));
+  EXPECT_EQ(gate.Release(t0 + 101s), (Ids{8, 9, 10}));
+  EXPECT_FALSE(gate.Holds(8));
 }
 
 TEST(HostGateTest, HostIsSchemeHostAndPort) {
@@ -84,19 +94,42 @@ TransferRequest Get(const std::string& url) {
   return request;
 }
 
+// Run one at a time on one connection, the requests behind the one told to wait are in libcurl's
+// queue when the 429 comes: they wait too, even the one libcurl hands the freed connection at
+// once (the gate stops it just before its request would go out).
 TEST(HostGateTest, RetryAfterHoldsBackTheHostsOtherRequests) {
+  SetMaxHostConnections(1);
   Arrivals arrivals;
+  std::optional<Clock::time_point> told;
   LoopbackServer server([&](const RecordedRequest& r) {
-    if (r.target == "/busy") return MakeReply("429 Too Many Requests", {"Retry-After: 1"}, "");
-    arrivals.Add();
+    const std::lock_guard lock(arrivals.mutex);
+    if (r.target == "/busy") {
+      told = Clock::now();
+      return MakeReply("429 Too Many Requests", {"Retry-After: 1"}, "");
+    }
+    arrivals.at.push_back(Clock::now());
     return MakeReply("200 OK", {}, "ok");
   });
-  EXPECT_EQ(RunTransfer(Get(server.Url("/busy"))).status, 429);
-  const Clock::time_point told = Clock::now();
-  EXPECT_EQ(RunTransfer(Get(server.Url("/other"))).status, 200);
-  ASSERT_EQ(arrivals.at.size(), 1u);
-  // Retry-After is in whole seconds; the pause began before the 429 reached its owner.
-  EXPECT_GE(arrivals.at[0] - told, 900ms);
+  std::mutex mutex;
+  std::condition_variable ended;
+  int done = 0;
+  for (const char* path : {"/busy", "/a", "/b", "/c", "/d"}) {
+    StartTransfer(Get(server.Url(path)), [&](TransferResult) {
+      const std::lock_guard lock(mutex);
+      ++done;
+      ended.notify_all();
+    });
+  }
+  std::unique_lock lock(mutex);
+  ASSERT_TRUE(ended.wait_for(lock, 30s, [&] { return done == 5; }));
+  SetMaxHostConnections(kDefaultHostConnections);
+  const std::lock_guard seen(arrivals.mutex);
+  ASSERT_TRUE(told);
+  ASSERT_EQ(arrivals.at.size(), 4u);
+  // Retry-After is in whole seconds, counted from when the 429 reached the loop.
+  const auto during = std::count_if(arrivals.at.begin(), arrivals.at.end(),
+                                    [&](auto at) { return at >= *told && at - *told < 900ms; });
+  EXPECT_EQ(during, 0);
 }
 
 TEST(HostGateTest, RequestsPerSecondSpacesTheLoopsStarts) {
@@ -120,6 +153,7 @@ TEST(HostGateTest, RequestsPerSecondSpacesTheLoopsStarts) {
   std::unique_lock lock(mutex);
   ASSERT_TRUE(ended.wait_for(lock, 30s, [&] { return done == 3; }));
   SetRequestsPerSecond(0);
+  const std::lock_guard seen(arrivals.mutex);
   ASSERT_EQ(arrivals.at.size(), 3u);
   // Starts 250 ms apart: the second no sooner than 250 ms after the first, the third 500 ms.
   EXPECT_GE(arrivals.at[1] - started, 250ms);
