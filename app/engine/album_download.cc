@@ -1,14 +1,32 @@
 #include "app/engine/album_download.h"
 
+#include <cctype>
+
 #include "app/engine/album_files.h"
 #include "app/engine/album_jobs.h"
 #include "app/engine/picture_request.h"
 #include "app/engine/retrying_fetch.h"
 #include "app/engine/saving.h"
+#include "platform/file_write.h"
 #include "text/gbk_literal.h"
 #include "web/winhttp_fetch.h"
 
 namespace gallery {
+namespace {
+
+// An answer the server itself calls text (an HTML page saying "no hotlinking", a JSON error) is
+// plainly no picture, whatever its status: it is not saved under a picture's name.
+bool PlainlyNoPicture(const TransferResult& result) {
+  const std::string* type = result.Field("content-type");
+  if (!type) return false;
+  std::string lower;
+  for (const char c : *type)
+    lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower.rfind("text/", 0) == 0 || lower.rfind("application/xhtml", 0) == 0 ||
+         lower.rfind("application/json", 0) == 0;
+}
+
+}  // namespace
 
 std::shared_ptr<AlbumDownload> AlbumDownload::Start(AlbumDownloadSettings settings, Text albumId,
                                                     std::optional<KnownAlbum> known,
@@ -87,6 +105,8 @@ void AlbumDownload::Begin(std::vector<BoxPicture> pictures,
     if (state_.finished) return;
     state_.pageRead = true;
     state_.total = static_cast<int>(pictures.size());
+    // An album without a picture to save is no album saved.
+    if (pictures.empty()) state_.pageWhy = GbkLiteral("相册里没有图片");
     ReportLocked();
     if (state_.finished) return;
   }
@@ -98,6 +118,13 @@ void AlbumDownload::Begin(std::vector<BoxPicture> pictures,
       if (self->state_.folder.empty()) {
         self->state_.folder = AlbumFolder(DesktopFolder(), self->state_.id);
       }
+    }
+    // A folder that cannot be made is found out before anything is fetched for it.
+    if (!platform::CreateFolders(self->state_.folder)) {
+      const std::lock_guard lock(self->mutex_);
+      self->state_.pageWhy = GbkLiteral("无法写入文件夹");
+      self->ReportLocked();
+      return;
     }
     (void)SweepAlbumFolder(self->state_.folder);
     for (const BoxPicture& picture : pictures) {
@@ -133,6 +160,12 @@ void AlbumDownload::FetchPicture(const BoxPicture& picture) {
           DropFetched(std::move(fetched));
           const std::lock_guard lock(self->mutex_);
           self->FailLocked(picture.box, picture.address, outcome.why);
+          return;
+        }
+        if (PlainlyNoPicture(fetched)) {
+          DropFetched(std::move(fetched));
+          const std::lock_guard lock(self->mutex_);
+          self->FailLocked(picture.box, picture.address, GbkLiteral("不是图片"));
           return;
         }
         auto bytes = std::make_shared<const Bytes>(std::move(fetched.body));

@@ -60,7 +60,9 @@ struct AlbumDownloadReport {
   int alreadyThere = 0;  // whole in the folder before, not written again
   std::uint64_t bytesFetched = 0;
   std::vector<PictureFailure> failures;
-  Text pageWhy;  // why the album's page could not be had; empty when it could
+  // Why nothing of the album can be saved (its page could not be had, it has no picture, its
+  // folder cannot be made); empty otherwise.
+  Text pageWhy;
   bool stopped = false;
   bool finished = false;
 
@@ -70,7 +72,7 @@ struct AlbumDownloadReport {
   }
   // Whether every picture of the album is whole in its folder.
   [[nodiscard]] bool Complete() const {
-    return finished && !stopped && pageRead && failures.empty();
+    return finished && !stopped && pageRead && pageWhy.empty() && failures.empty();
   }
 };
 

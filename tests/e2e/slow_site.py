@@ -7,7 +7,7 @@ ports) is written to the file given with --ports. Every request is logged on std
 
 List page 1 links albums 1001 ... 1025, list page 2 albums 2001 ... 2025. Each album page has
 --sources picture sources (4 by default: boxes 2, 3 and 4 get pictures; 18 fill all 17 boxes);
-picture "/A-N.jpg" answers "picture A-N".
+picture "/A-N.jpg" answers "picture A-N" (as image/jpeg; pages are text/html).
 --picture-delay S makes every picture answer wait S seconds first, --album-delay S every album
 page answer; --delay PATTERN S makes the answers to the paths that match the shell pattern wait S
 seconds instead (the first such option that matches counts).
@@ -113,9 +113,9 @@ def main():
                 return True
             return False
 
-        def reply(self, body):
+        def reply(self, body, content_type="text/html"):
             self.send_response(200)
-            self.send_header("Content-Type", "text/html")
+            self.send_header("Content-Type", content_type)
             self.send_header("Content-Length", str(len(body)))
             self.end_headers()
             self.wfile.write(body)
@@ -128,7 +128,7 @@ def main():
             if self.fail(arrived("pictures", self.path)):
                 return
             time.sleep(delay(self.path, args.picture_delay))
-            self.reply(f"picture {self.path[1:-len('.jpg')]}".encode())
+            self.reply(f"picture {self.path[1:-len('.jpg')]}".encode(), "image/jpeg")
 
     site = Server(("127.0.0.1", 0), Site)
     pictures = Server(("127.0.0.1", 0), Pictures)

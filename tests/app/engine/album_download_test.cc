@@ -31,6 +31,7 @@ class AlbumDownloadTest : public ::testing::Test {
  protected:
   AlbumDownloadTest() {
     site_.PutAlbum("100", 18);
+    site_.PutAlbum("101", 18);
     settings_.site = site_.Site();
     settings_.retry.delays = {20ms, 40ms};
     settings_.base = dir_.path() + "/";
@@ -115,6 +116,29 @@ TEST_F(AlbumDownloadTest, FailuresAreNamedAndTheRestIsSaved) {
   EXPECT_TRUE(missing.finished);
   EXPECT_FALSE(missing.pageWhy.empty());
   EXPECT_FALSE(std::filesystem::exists(dir_.path() + "/404"));
+}
+
+// What cannot be saved is never reported as saved: an HTML page in place of a picture, an album
+// without pictures, a folder that cannot be made (found out before anything is fetched).
+TEST_F(AlbumDownloadTest, NothingThatIsNoPictureCountsAsSaved) {
+  site_.FailNext("/pics/100-7.jpg",
+                 {MakeReply("200 OK", {"Content-Type: text/html"}, "<html>no hotlinking</html>")});
+  const AlbumDownloadReport report = Run("100");
+  ASSERT_EQ(report.failures.size(), 1u);
+  EXPECT_EQ(report.failures[0].why, GbkLiteral("不是图片"));
+  EXPECT_EQ(WholeFiles("100"), 16);
+
+  site_.Put("/gexing/empty.html", TestSite::AlbumPage({"http://elsewhere.invalid/1.jpg"}));
+  const AlbumDownloadReport empty = Run("empty");
+  EXPECT_FALSE(empty.Complete());
+  EXPECT_EQ(empty.pageWhy, GbkLiteral("相册里没有图片"));
+
+  testing::WriteFile(dir_.path() + "/file", "not a folder");
+  settings_.base = dir_.path() + "/file/";
+  const int before = PictureRequests();
+  const AlbumDownloadReport unwritable = Run("101");
+  EXPECT_EQ(unwritable.pageWhy, GbkLiteral("无法写入文件夹"));
+  EXPECT_EQ(PictureRequests(), before);
 }
 
 TEST_F(AlbumDownloadTest, KnownPicturesAreNotFetchedAgain) {
