@@ -9,6 +9,7 @@
 
 #include "app/batch/album_batch.h"
 #include "app/engine/background_work.h"
+#include "platform/codepage.h"
 #include "web/curl_loop.h"
 
 namespace gallery {
@@ -33,7 +34,9 @@ class ConsoleListener : public BatchListener {
     ClearLine();
     std::fprintf(stdout, "%s\n", AlbumLine(report).c_str());
     std::fflush(stdout);
-    for (const std::string& line : FailureLines(report, AlbumPageUrl(site_, report.id).str())) {
+    // The address is shown as the terminal reads text, in UTF-8.
+    const std::string page = platform::GbkToUtf8(AlbumPageUrl(site_, report.id).view());
+    for (const std::string& line : FailureLines(report, page)) {
       std::fprintf(stderr, "gallery-browser: %s\n", line.c_str());
     }
     if (terminal_) Draw(progress);

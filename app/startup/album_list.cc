@@ -49,9 +49,10 @@ class Reader {
       }
     }
     const std::size_t dash = item.find('-');
-    if (dash != std::string_view::npos && AllDigits(item.substr(0, dash)) &&
-        AllDigits(item.substr(dash + 1))) {
-      return AddRange(item, item.substr(0, dash), item.substr(dash + 1));
+    if (dash != std::string_view::npos) {
+      const std::string_view from = Trimmed(item.substr(0, dash));
+      const std::string_view to = Trimmed(item.substr(dash + 1));
+      if (AllDigits(from) && AllDigits(to)) return AddRange(item, from, to);
     }
     return AddId(platform::Utf8PageToGbk(item));
   }

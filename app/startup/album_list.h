@@ -23,8 +23,8 @@ struct AlbumList {
 // width: "098-101" is 098, 099, 100, 101); any other item is one album id, as the site names it
 // (a character GBK cannot hold is percent-encoded, as the drop-down shows it). Spaces around an
 // item are dropped. Refused: an empty item, a range that counts down, control characters, and
-// more than kMostListedAlbums albums. ReadAlbumLists({"1001-1003,1010", "1002"}) is 1001, 1002,
-// 1003, 1010.
+// more than kMostListedAlbums albums. Spaces around the dash of a range are dropped too.
+// ReadAlbumLists({"1001-1003,1010", "1002"}) is 1001, 1002, 1003, 1010.
 [[nodiscard]] AlbumList ReadAlbumLists(const std::vector<std::string>& values);
 
 }  // namespace gallery

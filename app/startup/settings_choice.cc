@@ -24,15 +24,16 @@ std::optional<int> ConnectionCount(const std::string& text) {
   return n;
 }
 
-// A decimal number in (0, kMaxRequestsPerSecond], digits with at most one point, or nullopt.
+// A decimal number in [kMinRequestsPerSecond, kMaxRequestsPerSecond], digits with at most one
+// point, or nullopt.
 std::optional<double> RequestRate(const std::string& text) {
   if (text.empty() || text.size() > 12 ||
       text.find_first_not_of("0123456789.") != std::string::npos)
     return std::nullopt;
   double rate = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), rate);
-  if (error != std::errc() || end != text.data() + text.size() || !(rate > 0) ||
-      rate > kMaxRequestsPerSecond)
+  if (error != std::errc() || end != text.data() + text.size() ||
+      !(rate >= kMinRequestsPerSecond) || rate > kMaxRequestsPerSecond)
     return std::nullopt;
   return rate;
 }
@@ -86,7 +87,7 @@ AlbumFetchChoice ChooseAlbumFetch(const ConfigFile& file) {
     if (!rate) {
       choice.error =
           InFile(file, *file.requestsPerSecond, "requests-per-second") +
-          gallery::StartWords::Tr("must be a number above 0 and at most %1",
+          gallery::StartWords::Tr("must be a number from 0.01 to %1",
                                   std::to_string(static_cast<int>(kMaxRequestsPerSecond)));
       return choice;
     }

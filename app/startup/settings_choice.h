@@ -15,7 +15,9 @@ namespace gallery {
 inline constexpr bool kDefaultPrefetch = true;
 inline constexpr int kDefaultConnectionsPerHost = 6;  // what browsers open per host
 inline constexpr int kMaxConnectionsPerHost = 8;
-// requests-per-second takes a number above 0 up to this; without the key there is no limit.
+// requests-per-second takes a number from the first to the second (one request every 100 s to a
+// thousand a second); without the key there is no limit.
+inline constexpr double kMinRequestsPerSecond = 0.01;
 inline constexpr double kMaxRequestsPerSecond = 1000;
 
 // The proxy chosen, or the one-line reason none can be.
@@ -39,7 +41,7 @@ struct AlbumFetchChoice {
 };
 
 // "prefetch = yes|no", "connections-per-host = 1…8" (digits only) and "requests-per-second = N"
-// (a decimal number, 0 < N ≤ 1000, "0.5" for one every two seconds). A file with
+// (a decimal number, 0.01 ≤ N ≤ 1000, "0.5" for one every two seconds). A file with
 // "connections-per-host = 2" gives {true, 2, 0, ""}.
 [[nodiscard]] AlbumFetchChoice ChooseAlbumFetch(const ConfigFile& file);
 

@@ -280,8 +280,8 @@ GALLERY_BROWSER_NO_DIALOG=1 in the environment keeps it on stderr only.
         <translation>--save：%1</translation>
     </message>
     <message>
-        <source>must be a number above 0 and at most %1</source>
-        <translation>必须是大于 0 且不超过 %1 的数</translation>
+        <source>must be a number from 0.01 to %1</source>
+        <translation>必须是 0.01 到 %1 之间的数</translation>
     </message>
 </context>
 </TS>

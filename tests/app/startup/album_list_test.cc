@@ -28,6 +28,7 @@ TEST(AlbumListTest, IdsAndRanges) {
       {{"1001-1003", "1002,1004"}, {"1001", "1002", "1003", "1004"}},  // repeated, each once
       {{" 1004 , 1005 "}, {"1004", "1005"}},
       {{"7-7"}, {"7"}},
+      {{"8 - 9"}, {"8", "9"}},
       {{"9-11"}, {"9", "10", "11"}},                // numerically, not as text
       {{"098-101"}, {"098", "099", "100", "101"}},  // a written width is kept
       {{"abc,tiger-lily"}, {"abc", "tiger-lily"}},  // not digits on both sides: one id

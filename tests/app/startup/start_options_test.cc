@@ -141,11 +141,11 @@ TEST(SettingsChoiceTest, BadValuesNameTheirSource) {
     EXPECT_EQ(ChooseAlbumFetch(FileWith({}, c.prefetch, c.connections)).error, c.error);
   }
   for (const char* rate :
-       {"0", "0.0", "-1", "1001", "1e3", "2/s", "1.2.3", ".", "", "nan", "inf"}) {
+       {"0", "0.0", "0.009", "0.0000000001", "-1", "1001", "1e3", "2/s", "1.2.3", ".", "", "nan"}) {
     SCOPED_TRACE(rate);
     EXPECT_EQ(ChooseAlbumFetch(FileWith({}, {}, {}, rate)).error,
               std::string("/c/g.conf:6: requests-per-second \"") + rate +
-                  "\" must be a number above 0 and at most 1000");
+                  "\" must be a number from 0.01 to 1000");
   }
 }
 
@@ -153,7 +153,8 @@ TEST(SettingsChoiceTest, RequestsPerSecond) {
   const struct {
     std::optional<std::string> rate;
     double want;
-  } cases[] = {{{}, 0}, {"2", 2}, {"0.5", 0.5}, {".25", 0.25}, {"1000", 1000}, {"007", 7}};
+  } cases[] = {{{}, 0},        {"2", 2},   {"0.5", 0.5},  {".25", 0.25},
+               {"1000", 1000}, {"007", 7}, {"0.01", 0.01}};
   for (const auto& c : cases) {
     const AlbumFetchChoice choice = ChooseAlbumFetch(FileWith({}, {}, {}, c.rate));
     EXPECT_EQ(choice.error, "");
