@@ -87,7 +87,9 @@ TEST(AlbumListTest, CommandLineSaveAndTo) {
       {{"g", "--to", "/tmp/x"}, Action::kRefuse, "--to goes with --save (see --help)"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.args[1] + " " + c.args[2]);
+    std::string trace;
+    for (const std::string& arg : c.args) trace += arg + " ";
+    SCOPED_TRACE(trace);
     const CommandLine line = ParseCommandLine(c.args);
     EXPECT_EQ(line.action, c.action);
     EXPECT_EQ(line.text, c.text);
