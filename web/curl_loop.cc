@@ -212,7 +212,8 @@ bool CurlLoopThread::TakeWork() {
   const Clock::time_point now = Clock::now();
   for (auto& [id, transfer] : adding) {
     transfer->SetGate(&gate_);
-    const bool admitted = gate_.Admit(GateHost(transfer->url()), id, now);
+    // Without a limit or a paused host, the usual case, an address is not taken apart here.
+    const bool admitted = !gate_.Active() || gate_.Admit(GateHost(transfer->url()), id, now);
     running_.emplace(id, std::move(transfer));
     if (admitted) StartOnMulti(id);
   }

@@ -325,7 +325,7 @@ void CurlTransfer::ClearAttempt() {
 int CurlTransfer::OnConnected(void* self, char*, char*, int, int) {
   auto* t = static_cast<CurlTransfer*>(self);
   // The host may have asked to be left alone since this request was let through.
-  if (!t->connected_ && t->gate_ &&
+  if (!t->connected_ && t->gate_ && t->gate_->Active() &&
       t->gate_->Paused(GateHost(t->request_.url), std::chrono::steady_clock::now())) {
     t->heldBack_ = true;
     return CURL_PREREQFUNC_ABORT;

@@ -19,7 +19,7 @@ void HostGate::Started(Host& host, Clock::time_point now) const {
 }
 
 bool HostGate::Admit(const std::string& host, std::uint64_t id, Clock::time_point now) {
-  if (perSecond_ <= 0 && hosts_.empty()) return true;  // the usual case costs one look
+  if (!Active()) return true;
   Host& entry = hosts_[host];
   if (entry.held.empty() && entry.nextStart <= now) {
     Started(entry, now);

@@ -32,6 +32,9 @@ class HostGate {
   void SetRequestsPerSecond(double perSecond);
   [[nodiscard]] double RequestsPerSecond() const { return perSecond_; }
 
+  // Whether any request may have to wait: a limit is set or a host is kept. When not, every
+  // request may start at once and the callers need not name its host.
+  [[nodiscard]] bool Active() const { return perSecond_ > 0 || !hosts_.empty(); }
   // Whether request `id` to `host` may start at `now`; when not, it is held for Release.
   [[nodiscard]] bool Admit(const std::string& host, std::uint64_t id, Clock::time_point now);
   // The held requests whose time has come, oldest first per host; they count as started.
