@@ -152,7 +152,14 @@ void GalleryWindow::PlaceTextControls() {
   combo_->setGeometry(GrownToHold(layout_.combo, ComboRoom(*combo_), comboRoom, false));
   const QRect labelRoom(QPoint(layout_.boxes[kAllBoxes.back()].right() + 1, 0),
                         QPoint(layout_.previous.left() - 1, window.bottom()));
-  label_->setGeometry(GrownToHold(layout_.label, label_->sizeHint(), labelRoom, false));
+  // A message wider than its room wraps onto more lines instead of running under the buttons.
+  label_->setWordWrap(false);
+  QSize labelNeeds = label_->sizeHint();
+  if (labelNeeds.width() > labelRoom.width()) {
+    label_->setWordWrap(true);
+    labelNeeds = QSize(labelRoom.width(), label_->heightForWidth(labelRoom.width()));
+  }
+  label_->setGeometry(GrownToHold(layout_.label, labelNeeds, labelRoom, false));
   const QRect statusRoom(layout_.status.topLeft(), window.bottomRight());
   status_->setGeometry(GrownToHold(
       layout_.status, QSize(0, status_->heightForWidth(layout_.status.width())), statusRoom, true));

@@ -164,34 +164,48 @@ TEST_F(WindowScreenTest, TextReadableAndWholeAtTheSmallestSize) {
       std::min(smallest.pointSizeF() > 0 ? smallest.pointSizeF() * window.logicalDpiY() / 72.0
                                          : double(smallest.pixelSize()),
                double(QFontInfo(QApplication::font(&window)).pixelSize()));
-  std::vector<QWidget*> texts;
-  for (const char* name : {"组合框1", "按钮1", "按钮2", "标签1", "标签2"}) {
-    QWidget* control = window.findChild<QWidget*>(QString::fromUtf8(name));
-    ASSERT_NE(control, nullptr) << name;
-    SCOPED_TRACE(name);
-    texts.push_back(control);
-    EXPECT_GE(QFontInfo(control->font()).pixelSize(), std::floor(least));
-    const QFontMetrics metrics(control->font());
-    EXPECT_LE(metrics.height(), control->height());
-    for (PictureBox* box : window.findChildren<PictureBox*>()) {
-      EXPECT_FALSE(box->geometry().intersects(control->geometry()));
+  // Every text control whole, readable, inside the window and clear of the others.
+  auto checkTexts = [&] {
+    std::vector<QWidget*> texts;
+    for (const char* name : {"组合框1", "按钮1", "按钮2", "标签1", "标签2"}) {
+      QWidget* control = window.findChild<QWidget*>(QString::fromUtf8(name));
+      ASSERT_NE(control, nullptr) << name;
+      SCOPED_TRACE(name);
+      texts.push_back(control);
+      EXPECT_GE(QFontInfo(control->font()).pixelSize(), std::floor(least));
+      const QFontMetrics metrics(control->font());
+      EXPECT_LE(metrics.height(), control->height());
+      for (PictureBox* box : window.findChildren<PictureBox*>()) {
+        EXPECT_FALSE(box->geometry().intersects(control->geometry()));
+      }
     }
-  }
-  for (auto* button : window.findChildren<QPushButton*>()) {
-    EXPECT_LE(QFontMetrics(button->font()).horizontalAdvance(button->text()), button->width());
-  }
-  auto* label = window.findChild<QLabel*>("标签1");
-  EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->width());
-  auto* status = window.findChild<QLabel*>("标签2");
-  EXPECT_LE(status->heightForWidth(status->width()), status->height());
-  auto* combo = window.findChild<QComboBox*>("组合框1");
-  EXPECT_LE(QFontMetrics(combo->font()).horizontalAdvance(combo->currentText()), combo->width());
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    EXPECT_TRUE(window.rect().contains(texts[i]->geometry())) << i;
-    for (std::size_t j = i + 1; j < texts.size(); ++j) {
-      EXPECT_FALSE(texts[i]->geometry().intersects(texts[j]->geometry())) << i << " " << j;
+    for (auto* button : window.findChildren<QPushButton*>()) {
+      EXPECT_LE(QFontMetrics(button->font()).horizontalAdvance(button->text()), button->width());
     }
-  }
+    for (const char* name : {"标签1", "标签2"}) {
+      auto* label = window.findChild<QLabel*>(QString::fromUtf8(name));
+      if (label->wordWrap()) {
+        EXPECT_LE(label->heightForWidth(label->width()), label->height()) << name;
+      } else {
+        EXPECT_LE(label->sizeHint().width(), label->width()) << name;
+      }
+    }
+    auto* combo = window.findChild<QComboBox*>("组合框1");
+    EXPECT_LE(QFontMetrics(combo->font()).horizontalAdvance(combo->currentText()), combo->width());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      EXPECT_TRUE(window.rect().contains(texts[i]->geometry())) << i;
+      for (std::size_t j = i + 1; j < texts.size(); ++j) {
+        EXPECT_FALSE(texts[i]->geometry().intersects(texts[j]->geometry())) << i << " " << j;
+      }
+    }
+  };
+  checkTexts();
+  // A long message in the label, as a whole album's save leaves it, wraps to stay whole.
+  window.findChild<QLabel*>("标签1")->setText(
+      QString::fromUtf8("已保存相册 10001: 15 张图片 (2 张已保存过)"));
+  window.resize(700, 480);
+  window.resize(window.minimumSize());
+  checkTexts();
 }
 
 // A picture decoded for a grown box is drawn pixel for pixel there; in the box of a smaller
