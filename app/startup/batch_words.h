@@ -21,7 +21,7 @@ struct BatchProgress {
   int picturesSettled = 0;  // saved, there already, or failed
   int saved = 0;
   int alreadyThere = 0;
-  int failed = 0;  // pictures, and albums whose page could not be had
+  int failed = 0;  // pictures, and albums that could not be saved at all
   std::uint64_t bytes = 0;
   std::chrono::milliseconds elapsed{0};
 };
