@@ -21,10 +21,12 @@ struct DecodedPicture {
 // A picture whose header claims more pixels than this, JPEG or PNG alike, is not decoded at all:
 // 50 megapixels (8660 × 5773, say), 200 MB once decoded at full size. The same cap holds for
 // showing it in a box, in the closer look and for copying it whole, so a picture that is shown
-// can be copied. libjpeg's own working memory (large for progressive JPEGs) is capped at
-// kMaxJpegWorkingBytes.
+// can be copied. libjpeg's own working memory is capped at kMaxJpegWorkingBytes: enough for any
+// picture under the cap, a progressive one included, which keeps two bytes a pixel for each of up
+// to four full-resolution components until its last scan is in.
 inline constexpr std::uint64_t kMaxPicturePixels = 50'000'000;
-inline constexpr long kMaxJpegWorkingBytes = 256L << 20;
+inline constexpr long kMaxJpegWorkingBytes =
+    static_cast<long>(kMaxPicturePixels) * 4 * 2 + (16L << 20);
 // A progressive JPEG with more scans than this is refused: each scan costs a pass over the
 // picture, and real ones have about ten.
 inline constexpr int kMaxJpegScans = 500;
