@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -383,6 +384,27 @@ TEST_F(PictureActionsTest, SaveAsWritesWhereTheDialogSays) {
   window.SetSavePathAsker([](const QString&) { return QString(); });  // cancelled
   Choose(OpenMenu(4)["另存为…"]);
   EXPECT_EQ(testing::ReadFile(chosen), jpeg_);
+}
+
+// The real "另存为…" is Qt's own dialog, whatever the desktop's theme offers, so that it speaks the
+// window's language and keeps its state where the program says.
+TEST_F(PictureActionsTest, SaveAsIsQtsOwnDialog) {
+  testing::ScopedTempDir home;
+  testing::ScopedEnv homeEnv("HOME", home.path());
+  testing::ScopedEnv configEnv("XDG_CONFIG_HOME", std::nullopt);
+  Start();
+  std::optional<bool> qtsOwn;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+      qtsOwn = dialog->testOption(QFileDialog::DontUseNativeDialog);
+      dialog->reject();
+    }
+  });
+  poll.start(10);
+  Choose(OpenMenu(4)["另存为…"]);
+  ASSERT_TRUE(WaitUntil([&] { return qtsOwn.has_value(); }));
+  EXPECT_TRUE(*qtsOwn);
 }
 
 // The label's message stays while the pointer is over it.
