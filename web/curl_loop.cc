@@ -67,7 +67,7 @@ class CurlLoopThread {
   bool TakeWork();
   void EndTransfer(std::uint64_t id, CURLcode result, bool cancelled);
   void StartOnMulti(std::uint64_t id);
-  void PauseHostAsked(const CurlTransfer& transfer);
+  void HoldQueuedRequests(const CurlTransfer& ended);
   void ReadDone();
   void EndStalled(Clock::time_point now);
   void RunDueTimers(Clock::time_point now);
@@ -248,13 +248,13 @@ void CurlLoopThread::StartOnMulti(std::uint64_t id) {
 
 // A server that answers 429 or 503 with Retry-After asks every client of it to wait, so every
 // transfer to its host waits, not only the one that was told.
-void CurlLoopThread::PauseHostAsked(const CurlTransfer& transfer) {
-  const std::optional<std::chrono::seconds> wait = AskedHostPause(transfer.easy());
-  if (!wait) return;
-  const std::string host = GateHost(transfer.url());
-  gate_.Pause(host, Clock::now(), *wait);
-  // Requests of the host that libcurl still queues for a connection have sent nothing yet: they
-  // go back to the gate, in their order, and wait too.
+// The host of a transfer that ended paused (its answer asked so, web/curl_transfer.cc): the
+// requests to it that libcurl still queues for a connection have sent nothing yet, so they go
+// back to the gate, in their order, rather than open connections only to be stopped.
+void CurlLoopThread::HoldQueuedRequests(const CurlTransfer& ended) {
+  if (!gate_.Active()) return;
+  const std::string host = GateHost(ended.url());
+  if (!gate_.Paused(host, Clock::now())) return;
   for (const auto& [id, other] : running_) {
     // One the gate stopped already is held again when libcurl reports its end.
     if (other->RequestSent() || other->HeldBack() || gate_.Holds(id) ||
@@ -283,7 +283,7 @@ void CurlLoopThread::EndTransfer(std::uint64_t id, CURLcode result, bool cancell
   void* onMulti = nullptr;
   curl_easy_getinfo(transfer->easy(), CURLINFO_PRIVATE, &onMulti);
   if (onMulti) curl_multi_remove_handle(multi_, transfer->easy());
-  if (!cancelled) PauseHostAsked(*transfer);
+  if (!cancelled) HoldQueuedRequests(*transfer);
   transfer->Finish(result, cancelled);
 }
 

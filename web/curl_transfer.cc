@@ -82,6 +82,20 @@ std::vector<HeaderField> ParseFields(std::string_view block) {
   return fields;
 }
 
+// How long the response on `easy` asks its host to be left alone: a 429 or 503 with a
+// Retry-After of at most kMaxHostPause; nullopt otherwise.
+std::optional<std::chrono::seconds> AskedHostPause(CURL* easy) {
+  long status = 0;
+  curl_off_t retryAfter = 0;
+  if (curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK ||
+      (status != 429 && status != 503) ||
+      curl_easy_getinfo(easy, CURLINFO_RETRY_AFTER, &retryAfter) != CURLE_OK || retryAfter <= 0 ||
+      retryAfter > kMaxHostPause.count()) {
+    return std::nullopt;  // a longer wait means nothing a user waits for; retries keep their pace
+  }
+  return std::chrono::seconds(retryAfter);
+}
+
 }  // namespace
 
 CurlTransfer::CurlTransfer(TransferRequest request, TransferDone done)
@@ -296,18 +310,6 @@ int CurlTransfer::OnSeek(void* self, curl_off_t offset, int origin) {
   }
   t->uploaded_ = static_cast<std::size_t>(offset);
   return CURL_SEEKFUNC_OK;
-}
-
-std::optional<std::chrono::seconds> AskedHostPause(CURL* easy) {
-  long status = 0;
-  curl_off_t retryAfter = 0;
-  if (curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK ||
-      (status != 429 && status != 503) ||
-      curl_easy_getinfo(easy, CURLINFO_RETRY_AFTER, &retryAfter) != CURLE_OK || retryAfter <= 0 ||
-      retryAfter > kMaxHostPause.count()) {
-    return std::nullopt;  // a longer wait means nothing a user waits for; retries keep their pace
-  }
-  return std::chrono::seconds(retryAfter);
 }
 
 void CurlTransfer::ClearAttempt() {

@@ -25,10 +25,6 @@
 
 namespace gallery {
 
-// How long the response on `easy` asks its host to be left alone: a 429 or 503 with a
-// Retry-After of at most kMaxHostPause; nullopt otherwise.
-[[nodiscard]] std::optional<std::chrono::seconds> AskedHostPause(CURL* easy);
-
 class CurlTransfer {
  public:
   CurlTransfer(TransferRequest request, TransferDone done);
