@@ -104,15 +104,6 @@ fail() {
   exit 1
 }
 
-# Waits up to $2 seconds for command $1 to succeed.
-wait_for() {
-  local deadline=$((${EPOCHREALTIME//[!0-9]/} + $2 * 1000000))
-  until eval "$1"; do
-    [ "${EPOCHREALTIME//[!0-9]/}" -lt "$deadline" ] || return 1
-    sleep 0.05
-  done
-}
-
 start_xvfb() {
   local fifo=$work/xvfb.fifo number=
   mkfifo "$fifo"

@@ -1,4 +1,5 @@
-# Shared by the benchmark scripts. Source it; `die` must exist.
+# Shared by the benchmark scripts: installing what they need, and waiting for a condition.
+# Source it; `die` must exist.
 # shellcheck shell=bash
 
 # Installs the Debian packages in "$@" that are missing, without starting their services.
@@ -23,3 +24,11 @@ install_debian_packages() {
   [ "$status" -eq 0 ] || die "could not install ${missing[*]}"
 }
 
+# Waits up to $2 seconds for command $1 to succeed.
+wait_for() {
+  local deadline=$((${EPOCHREALTIME//[!0-9]/} + $2 * 1000000))
+  until eval "$1"; do
+    [ "${EPOCHREALTIME//[!0-9]/}" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
+}

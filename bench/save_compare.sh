@@ -88,30 +88,16 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 
-fail() {
-  echo "save_compare.sh: $*" >&2
-  exit 1
-}
-
-# Waits up to $2 seconds for command $1 to succeed.
-wait_for() {
-  local deadline=$((${EPOCHREALTIME//[!0-9]/} + $2 * 1000000))
-  until eval "$1"; do
-    [ "${EPOCHREALTIME//[!0-9]/}" -lt "$deadline" ] || return 1
-    sleep 0.05
-  done
-}
-
 # Starts the demo site on free ports; sets demo_site and demo_pictures to its addresses.
 start_demo_site() {
   "$site_program" --site-port 0 --picture-port 0 >"$work/demo.log" 2>&1 &
   demo=$!
   wait_for "grep -q '^gallery-demo-site: site ' '$work/demo.log'" 30 ||
-    fail "the demo site did not start: $(cat "$work/demo.log")"
+    die "the demo site did not start: $(cat "$work/demo.log")"
   local line
   line=$(grep -m1 '^gallery-demo-site: site ' "$work/demo.log")
   [[ "$line" =~ site\ (http://[^,]+),\ pictures\ (http://.+/)$ ]] ||
-    fail "the demo site said: $line"
+    die "the demo site said: $line"
   demo_site=${BASH_REMATCH[1]}
   demo_pictures=${BASH_REMATCH[2]}
 }
@@ -137,10 +123,10 @@ copy_site() {
   list=$site/gexingqqziyuan/touxiang/index.html
   timeout --foreground 30 curl --no-progress-meter -f -o "$list" \
     "$demo_site/gexingqqziyuan/touxiang/" ||
-    fail "no list page from the demo site"
+    die "no list page from the demo site"
   mapfile -t ids < <(grep -o '/gexing/[0-9]\{5\}\.html' "$list" | head -n "$albums" |
     grep -o '[0-9]\{5\}')
-  [ "${#ids[@]}" -eq "$albums" ] || fail "the list page has ${#ids[@]} albums, not $albums"
+  [ "${#ids[@]}" -eq "$albums" ] || die "the list page has ${#ids[@]} albums, not $albums"
   {
     for id in "${ids[@]}"; do
       printf 'url = "%s/gexing/%s.html"\noutput = "%s/gexing/%s.html"\n' \
@@ -149,7 +135,7 @@ copy_site() {
   } >"$work/copy-pages.curl"
   timeout --foreground "$command_limit" curl --no-progress-meter -f --parallel \
     -K "$work/copy-pages.curl" ||
-    fail "could not copy the album pages"
+    die "could not copy the album pages"
   for id in "${ids[@]}"; do
     LC_ALL=C grep -o "src=\"${demo_pictures}[^\"]*\"" "$site/gexing/$id.html" |
       sed "s|^src=\"$demo_pictures||; s|\"\$||"
@@ -158,7 +144,7 @@ copy_site() {
   done >"$work/copy-pictures.curl"
   timeout --foreground "$command_limit" curl --no-progress-meter -f --parallel \
     -K "$work/copy-pictures.curl" ||
-    fail "could not copy the pictures"
+    die "could not copy the pictures"
 }
 
 # Points the copied album pages at picture root $1 instead of the demo site's.
@@ -293,7 +279,7 @@ main() {
   wait "$demo" 2>/dev/null || true
   demo=
   local out
-  out=$(bash "$bench/h2_site.sh" start "$site" "$rtt" http) || fail "the site did not start"
+  out=$(bash "$bench/h2_site.sh" start "$site" "$rtt" http) || die "the site did not start"
   read -r site_root picture_root _ _ <<<"$out"
   repoint_pages "$picture_root"
   write_floor_config

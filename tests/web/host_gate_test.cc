@@ -8,9 +8,12 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <initializer_list>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/loopback_server.h"
@@ -88,10 +91,21 @@ struct Arrivals {
   }
 };
 
-TransferRequest Get(const std::string& url) {
-  TransferRequest request;
-  request.url = url;
-  return request;
+// Starts a GET of each path on the server at once and waits for them all to end.
+bool RunAtOnce(const LoopbackServer& server, std::initializer_list<const char*> paths) {
+  auto ended = std::make_shared<std::pair<std::mutex, std::condition_variable>>();
+  auto done = std::make_shared<std::size_t>(0);
+  for (const char* path : paths) {
+    TransferRequest request;
+    request.url = server.Url(path);
+    StartTransfer(std::move(request), [ended, done](TransferResult) {
+      const std::lock_guard lock(ended->first);
+      ++*done;
+      ended->second.notify_all();
+    });
+  }
+  std::unique_lock lock(ended->first);
+  return ended->second.wait_for(lock, 30s, [&] { return *done == paths.size(); });
 }
 
 // Run one at a time on one connection, the requests behind the one told to wait are in libcurl's
@@ -110,18 +124,7 @@ TEST(HostGateTest, RetryAfterHoldsBackTheHostsOtherRequests) {
     arrivals.at.push_back(Clock::now());
     return MakeReply("200 OK", {}, "ok");
   });
-  std::mutex mutex;
-  std::condition_variable ended;
-  int done = 0;
-  for (const char* path : {"/busy", "/a", "/b", "/c", "/d"}) {
-    StartTransfer(Get(server.Url(path)), [&](TransferResult) {
-      const std::lock_guard lock(mutex);
-      ++done;
-      ended.notify_all();
-    });
-  }
-  std::unique_lock lock(mutex);
-  ASSERT_TRUE(ended.wait_for(lock, 30s, [&] { return done == 5; }));
+  ASSERT_TRUE(RunAtOnce(server, {"/busy", "/a", "/b", "/c", "/d"}));
   SetMaxHostConnections(kDefaultHostConnections);
   const std::lock_guard seen(arrivals.mutex);
   ASSERT_TRUE(told);
@@ -139,19 +142,8 @@ TEST(HostGateTest, RequestsPerSecondSpacesTheLoopsStarts) {
     arrivals.Add();
     return MakeReply("200 OK", {}, "ok");
   });
-  std::mutex mutex;
-  std::condition_variable ended;
-  int done = 0;
   const Clock::time_point started = Clock::now();
-  for (const char* path : {"/a", "/b", "/c"}) {
-    StartTransfer(Get(server.Url(path)), [&](TransferResult) {
-      const std::lock_guard lock(mutex);
-      ++done;
-      ended.notify_all();
-    });
-  }
-  std::unique_lock lock(mutex);
-  ASSERT_TRUE(ended.wait_for(lock, 30s, [&] { return done == 3; }));
+  ASSERT_TRUE(RunAtOnce(server, {"/a", "/b", "/c"}));
   SetRequestsPerSecond(0);
   const std::lock_guard seen(arrivals.mutex);
   ASSERT_EQ(arrivals.at.size(), 3u);
