@@ -10,10 +10,22 @@
 
 namespace gallery {
 
+// Why bytes gave no picture.
+enum class PictureFault {
+  kNone,       // a picture came out
+  kNoPicture,  // the bytes are no picture at all (an HTML page, text, nothing)
+  kFormat,     // a picture of a format or a kind the program does not show
+  kTooLarge,   // its size is over the limits below
+  kDamaged,    // the bytes are cut short or broken
+};
+
 struct DecodedPicture {
   int width = 0;
   int height = 0;
-  std::vector<std::uint8_t> rgba;  // width * height * 4 bytes, rows top to bottom
+  std::vector<std::uint8_t> rgba;  // width * height * 4 bytes, rows top to bottom, not premultiplied
+  PictureFault fault = PictureFault::kNone;  // set when empty
+  // The first frame of an animation: OpenFrames (app/pictures/frame_reader.h) gives the rest.
+  bool animated = false;
 
   [[nodiscard]] bool empty() const { return width == 0 || height == 0; }
 };
@@ -27,6 +39,9 @@ struct DecodedPicture {
 inline constexpr std::uint64_t kMaxPicturePixels = 50'000'000;
 inline constexpr long kMaxJpegWorkingBytes =
     static_cast<long>(kMaxPicturePixels) * 4 * 2 + (16L << 20);
+// An animation whose canvas has more pixels than this is shown still, as its first frame: every
+// reader keeps a canvas that size (16 MB) between frames. 2560 × 1600, or a 2048 square.
+inline constexpr std::uint64_t kMaxAnimationPixels = 4'096'000;
 // A progressive JPEG with more scans than this is refused: each scan costs a pass over the
 // picture, and real ones have about ten.
 inline constexpr int kMaxJpegScans = 500;
