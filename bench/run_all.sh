@@ -55,12 +55,18 @@ python3 bench/ratios.py "$bin/saving_benchmark" BM_SavePicture=BM_SaveBaselinePl
 # The window thread: a key press to a kept album until every box is painted, against one round
 # trip at 200 ms (aim: below 1x); the longest gap between two event-loop turns while 17
 # 12-megapixel JPEGs load and decode, against 30 ms (aim: at most 1x).
-python3 bench/ratios.py "$bin/window_benchmark" BM_KeptAlbumKeyToPainted=BM_OneRoundTrip200ms \
-  BM_LoopGapWhileBigAlbumLoads=BM_GapAim30ms
-"$bin/window_benchmark" --benchmark_filter=KeptAlbum --benchmark_format=json 2>/dev/null |
-  python3 -c 'import json, sys
-b = json.load(sys.stdin)["benchmarks"][0]
-print("kept album, key to painted: %.2f ms" % b["real_time"])'
+python3 bench/ratios.py "$bin/window_benchmark" --benchmark_filter='^BM_(Kept|OneRound|LoopGap|GapAim)' \
+  BM_KeptAlbumKeyToPainted=BM_OneRoundTrip200ms BM_LoopGapWhileBigAlbumLoads=BM_GapAim30ms
+# Seventeen animated GIFs (10 frames at 100 ms) playing: the process's share of one core against
+# 15% (aim: at most 1x), and the window thread's longest gap meanwhile against 30 ms (aim: at most
+# 1x). Then, alone in its process, the peak resident memory while seventeen 200-frame GIFs play.
+python3 bench/ratios.py "$bin/window_benchmark" \
+  --benchmark_filter='^BM_(AnimatedAlbumCpu|CpuShare|LoopGapWhileAnimating|GapAim)' \
+  BM_AnimatedAlbumCpuShare=BM_CpuShareAim15Percent BM_LoopGapWhileAnimating=BM_GapAim30ms
+"$bin/window_benchmark" --benchmark_filter='^BM_AnimatedAlbumPeakRss' --benchmark_format=json \
+  2>/dev/null | python3 -c 'import json, sys
+peak = json.load(sys.stdin)["benchmarks"][0]["peak_rss_mb"]
+print("peak RSS while 17 GIFs of 200 frames play: %.0f MB, %.2fx the aim of 400 MB" % (peak, peak / 400))'
 # Memory: the peak while stepping through 40 albums of 17 12-megapixel JPEGs with the store full
 # (aim: at most 250 MB), and what 300 small albums leave beside 30 (aim: within 10 MB).
 "$bin/album_benchmark" --benchmark_filter=Rss --benchmark_format=json 2>/dev/null | python3 -c '

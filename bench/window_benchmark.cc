@@ -2,14 +2,19 @@
 // - a key press to a kept album (or one fetched ahead) until all seventeen boxes are painted,
 //   beside one round trip of a 200 ms link;
 // - the longest gap between two turns of the event loop while an album of seventeen
-//   12-megapixel JPEGs loads and decodes, beside the aim of 30 ms.
+//   12-megapixel JPEGs loads and decodes, beside the aim of 30 ms;
+// - an album of seventeen animated GIFs playing: the share of one core the whole process takes,
+//   beside the aim of 15%, and the window thread's longest gap meanwhile, beside 30 ms;
+// - the peak resident memory while an album of seventeen 200-frame GIFs plays (run alone).
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -20,6 +25,7 @@
 
 #include "app/engine/album_engine.h"
 #include "app/window/gallery_window.h"
+#include "bench/bench_program.h"
 #include "bench/bench_site.h"
 #include "bench/big_jpeg.h"
 #include "tools/demo_pictures.h"
@@ -29,50 +35,6 @@
 
 namespace gallery::bench {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// The program's window and engine on a site, shown and active.
-class Program {
- public:
-  Program(const GallerySite& site, bool prefetch) {
-    EngineSettings settings;
-    settings.site = site;
-    settings.prefetch = prefetch;
-    // Pictures decoded for the largest box the screen allows, as the program does.
-    const QSize fit = window_.PictureFitPixels();
-    settings.fitWidth = fit.width();
-    settings.fitHeight = fit.height();
-    work_ = std::make_unique<BackgroundWork>(
-        [this](std::function<void()> fn) { window_.Post(std::move(fn)); });
-    engine_ = std::make_unique<AlbumEngine>(window_, settings, *work_);
-    window_.Attach(*engine_, *work_);
-    engine_->HandleWindowCreated();
-    window_.show();
-    window_.activateWindow();
-    (void)QTest::qWaitForWindowActive(&window_);
-  }
-  ~Program() { engine_.reset(); }
-
-  GalleryWindow& window() { return window_; }
-  AlbumEngine& engine() { return *engine_; }
-  // Handles events until album is whole (and `also` holds), for at most a minute.
-  bool WaitForWhole(
-      const Text& album, const std::function<bool()>& also = [] { return true; }) {
-    const Clock::time_point deadline = Clock::now() + std::chrono::minutes(1);
-    while (Clock::now() < deadline) {
-      const StoredAlbum* stored = engine_->Store().Find(album);
-      if (engine_->ShownAlbum() == album && stored && stored->Whole(false) && also()) return true;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return false;
-  }
-
- private:
-  GalleryWindow window_;
-  std::unique_ptr<BackgroundWork> work_;
-  std::unique_ptr<AlbumEngine> engine_;
-};
 
 void BM_KeptAlbumKeyToPainted(benchmark::State& state) {
   const BenchSite site(DemoJpeg(3, 3), nullptr, LinkModel{std::chrono::milliseconds(200)});
@@ -126,6 +88,83 @@ void BM_GapAim30ms(benchmark::State& state) {
   for (auto _ : state) state.SetIterationTime(0.030);
 }
 
+double ProcessCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Turns the event loop for `span` and gives the longest gap between two turns.
+Clock::duration TurnLoopFor(Clock::duration span) {
+  Clock::duration longest{};
+  Clock::time_point last = Clock::now();
+  const Clock::time_point end = last + span;
+  while (last < end) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const Clock::time_point now = Clock::now();
+    longest = std::max(longest, now - last);
+    last = now;
+  }
+  return longest;
+}
+
+// Seventeen GIFs of 10 frames at 100 ms, larger than a box, as avatar sites serve them, playing
+// after a second to settle.
+class AnimatedAlbum {
+ public:
+  AnimatedAlbum() : site_(EncodeAnimatedGif(240, 180, 10, 10)), program_(site_.Site(), false) {}
+  bool Playing() {
+    if (!program_.WaitForWhole(Text("1"))) return false;
+    (void)TurnLoopFor(std::chrono::seconds(1));
+    return true;
+  }
+
+ private:
+  BenchSite site_;
+  Program program_;
+};
+
+// Each iteration plays the album for three seconds; its time is the CPU time of every thread of
+// the process over the wall time.
+void BM_AnimatedAlbumCpuShare(benchmark::State& state) {
+  AnimatedAlbum album;
+  if (!album.Playing()) state.SkipWithError("the album did not arrive");
+  for (auto _ : state) {
+    const double cpuBefore = ProcessCpuSeconds();
+    const Clock::time_point start = Clock::now();
+    (void)TurnLoopFor(std::chrono::seconds(3));
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    state.SetIterationTime((ProcessCpuSeconds() - cpuBefore) / wall);
+  }
+}
+
+// The longest gap between two turns of the event loop over three seconds of the album playing.
+void BM_LoopGapWhileAnimating(benchmark::State& state) {
+  AnimatedAlbum album;
+  if (!album.Playing()) state.SkipWithError("the album did not arrive");
+  for (auto _ : state) {
+    state.SetIterationTime(
+        std::chrono::duration<double>(TurnLoopFor(std::chrono::seconds(3))).count());
+  }
+}
+
+void BM_CpuShareAim15Percent(benchmark::State& state) {
+  for (auto _ : state) state.SetIterationTime(0.15);
+}
+
+// Seventeen 320 × 240 GIFs of 200 frames at 20 ms: far more frames than the album's budget
+// keeps, so most are decoded as they come round. Plays each through twice.
+void BM_AnimatedAlbumPeakRss(benchmark::State& state) {
+  const BenchSite site(EncodeAnimatedGif(320, 240, 200, 2));
+  Program program(site.Site(), false);
+  if (!program.WaitForWhole(Text("1"))) state.SkipWithError("the album did not arrive");
+  for (auto _ : state) (void)TurnLoopFor(std::chrono::seconds(8));
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
 BENCHMARK(BM_KeptAlbumKeyToPainted)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 BENCHMARK(BM_OneRoundTrip200ms)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_LoopGapWhileBigAlbumLoads)
@@ -133,6 +172,10 @@ BENCHMARK(BM_LoopGapWhileBigAlbumLoads)
     ->UseManualTime()
     ->Iterations(3);
 BENCHMARK(BM_GapAim30ms)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_AnimatedAlbumCpuShare)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_LoopGapWhileAnimating)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_CpuShareAim15Percent)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_AnimatedAlbumPeakRss)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace gallery::bench

@@ -97,6 +97,14 @@ void BackgroundWork::DecodeInBackground(
       });
 }
 
+void BackgroundWork::RunInBackground(std::function<void()> work, std::function<void()> then) {
+  (void)lanes_->decode.Submit(
+      [work = std::move(work), then = std::move(then), post = lanes_->post]() mutable {
+        work();
+        post(std::move(then));
+      });
+}
+
 void BackgroundWork::SweepDesktop() {
   (void)lanes_->saving.Submit([seen = desktopSeen_] {
     (void)SweepStalePartFiles(DesktopFolder());

@@ -78,6 +78,9 @@ class BackgroundWork {
   // DecodeInBackground(bytes, 1876, 1292, show) for a closer look.
   void DecodeInBackground(std::shared_ptr<const Bytes> bytes, int fitWidth, int fitHeight,
                           std::function<void(std::shared_ptr<const DecodedPicture>)> done);
+  // Runs work on a decoding thread, then `then` on the window thread; neither runs once this is
+  // gone. The window prepares animation frames this way.
+  void RunInBackground(std::function<void()> work, std::function<void()> then);
   // Removes what saves cut short by a crash left in the desktop folder, on the saving lane.
   void SweepDesktop();
 
