@@ -7,6 +7,7 @@
 #include <chrono>
 #include <vector>
 
+#include "app/pictures/frame_reader.h"
 #include "tests/app/window/offscreen_app.h"
 #include "tools/picture_encode.h"
 
@@ -49,13 +50,14 @@ class AnimationPlayerTest : public ::testing::Test {
 TEST_F(AnimationPlayerTest, PlaysFramesInOrderWithinItsBudget) {
   const auto gif = std::make_shared<const Bytes>(EncodeAnimatedGif(40, 10, 4, 2));
   const std::size_t frameBytes = 40 * 10 * 4;
+  const std::size_t readerBytes = OpenFrames(gif, 40, 10)->HeldBytes();
   struct Case {
     const char* name;
     std::size_t budget;
     bool fromMemory;
   };
   for (const Case& c : {Case{"every frame kept", 1u << 20, true},
-                        Case{"frames decoded as they come round", 3 * frameBytes, false}}) {
+                        Case{"frames decoded as they come round", readerBytes + 2 * frameBytes, false}}) {
     SCOPED_TRACE(c.name);
     FrameBudget budget(c.budget);
     std::vector<int> shown;
