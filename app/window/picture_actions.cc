@@ -33,8 +33,9 @@ namespace gallery {
 namespace {
 
 QString DefaultSavePath(QWidget* parent, const QString& suggested) {
-  QFileDialog dialog(parent, QString::fromUtf8("另存为"), QFileInfo(suggested).absolutePath(),
-                     QString::fromUtf8("图片 (*.jpg *.png *.gif);;所有文件 (*)"));
+  QFileDialog dialog(parent, QString::fromUtf8("另存为"), QFileInfo(suggested).absolutePath());
+  dialog.setNameFilters(SaveAsFilters());
+  dialog.selectNameFilter(SaveAsFilterFor(suggested));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   // Qt's own dialog, never the desktop's (GTK's, through a platform theme): it speaks the window's
   // language, keeps its state where the program keeps its own, and takes Ctrl+Q below.

@@ -394,10 +394,14 @@ TEST_F(PictureActionsTest, SaveAsIsQtsOwnDialog) {
   testing::ScopedEnv configEnv("XDG_CONFIG_HOME", std::nullopt);
   Start();
   std::optional<bool> qtsOwn;
+  QStringList filters;
+  QString filter;
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
     if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
       qtsOwn = dialog->testOption(QFileDialog::DontUseNativeDialog);
+      filters = dialog->nameFilters();
+      filter = dialog->selectedNameFilter();
       dialog->reject();
     }
   });
@@ -405,6 +409,12 @@ TEST_F(PictureActionsTest, SaveAsIsQtsOwnDialog) {
   Choose(OpenMenu(4)["另存为…"]);
   ASSERT_TRUE(WaitUntil([&] { return qtsOwn.has_value(); }));
   EXPECT_TRUE(*qtsOwn);
+  // Every picture format is offered; the one chosen is the picture's own.
+  for (const char* format : {"JPEG (*.jpg *.jpeg)", "PNG (*.png)", "GIF (*.gif)", "WebP (*.webp)",
+                             "AVIF (*.avif)", "BMP (*.bmp)", "所有文件 (*)"}) {
+    EXPECT_TRUE(filters.contains(QString::fromUtf8(format))) << format;
+  }
+  EXPECT_EQ(filter, QStringLiteral("PNG (*.png)"));
 }
 
 // The label's message stays while the pointer is over it.
