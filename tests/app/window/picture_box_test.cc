@@ -1,5 +1,6 @@
 // One picture box on Qt's offscreen platform: a click saves when the button comes up and a press
-// that moves drags instead; a box whose bytes show no picture says why.
+// that moves drags instead; a box whose bytes show no picture says why; and what a picture
+// dragged out carries.
 
 #include "app/window/picture_box.h"
 
@@ -7,9 +8,14 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QFileInfo>
+#include <QMimeData>
 #include <QTest>
+#include <filesystem>
 
+#include "app/window/drag_files.h"
 #include "tests/app/window/window_test_support.h"
+#include "tests/scoped_temp_dir.h"
 
 namespace gallery {
 namespace {
@@ -119,6 +125,51 @@ TEST_F(PictureBoxTest, BoxThatCannotShowItsPictureSaysWhy) {
   box_.SetContent(shown, 1.0);
   EXPECT_EQ(box_.toolTip(), QString());
   EXPECT_TRUE(reader->text(QAccessible::Description).startsWith(QString::fromUtf8("图片。")));
+}
+
+// A drop target gets a file holding the picture's exact bytes under its name, in a folder only
+// the user may enter, that lasts while the program runs; and the pixels on screen.
+TEST(DragFilesTest, DraggedPictureIsAFileOfItsExactBytes) {
+  testing::EnsureOffscreenApplication();
+  testing::ScopedTempDir runtime;
+  std::filesystem::permissions(runtime.path(), std::filesystem::perms::owner_all);
+  testing::ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", runtime.path());
+  const auto bytes = std::make_shared<const Bytes>(std::string("\x89PNG\r\n\x1a\n\0rest", 13));
+  QImage shown(20, 10, QImage::Format_RGBA8888);
+  shown.fill(Qt::blue);
+  DragFiles files;
+  std::unique_ptr<QMimeData> data =
+      PictureDragData(files, bytes, QString::fromUtf8("相册-03.png"), shown);
+  ASSERT_NE(data, nullptr);
+  ASSERT_EQ(data->urls().size(), 1);
+  const QUrl url = data->urls().constFirst();
+  ASSERT_TRUE(url.isLocalFile());
+  const std::string path = QFile::encodeName(url.toLocalFile()).toStdString();
+  EXPECT_EQ(QFileInfo(url.toLocalFile()).fileName(), QString::fromUtf8("相册-03.png"));
+  EXPECT_EQ(testing::ReadFile(path), bytes->str());
+  EXPECT_EQ(path.rfind(runtime.path() + "/", 0), 0u) << path;
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path().parent_path();
+  EXPECT_EQ(std::filesystem::status(folder).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_all);
+  EXPECT_EQ(qvariant_cast<QImage>(data->imageData()), shown);
+  // Nothing but the file in its folder: no temporary file left from writing it.
+  EXPECT_EQ(
+      std::distance(std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()),
+                    std::filesystem::directory_iterator()),
+      1);
+
+  // The same picture again is the same file; another of the same name is a file of its own.
+  EXPECT_EQ(PictureDragData(files, bytes, QString::fromUtf8("相册-03.png"), shown)->urls(),
+            data->urls());
+  const auto other = std::make_shared<const Bytes>(std::string("GIF89a other"));
+  const QUrl otherUrl =
+      PictureDragData(files, other, QString::fromUtf8("相册-03.png"), shown)->urls().constFirst();
+  EXPECT_NE(otherUrl, url);
+  EXPECT_EQ(testing::ReadFile(path), bytes->str());
+  EXPECT_EQ(testing::ReadFile(QFile::encodeName(otherUrl.toLocalFile()).toStdString()),
+            other->str());
+  files.Remove();  // as the window does when it closes
+  EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
 }  // namespace
