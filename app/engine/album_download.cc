@@ -1,7 +1,5 @@
 #include "app/engine/album_download.h"
 
-#include <cctype>
-
 #include "app/engine/album_files.h"
 #include "app/engine/album_jobs.h"
 #include "app/engine/picture_request.h"
@@ -12,22 +10,6 @@
 #include "web/winhttp_fetch.h"
 
 namespace gallery {
-namespace {
-
-// An answer the server itself calls text (an HTML page saying "no hotlinking", a JSON error) is
-// plainly no picture, whatever its status: it is not saved under a picture's name.
-bool PlainlyNoPicture(const TransferResult& result) {
-  const std::string* type = result.Field("content-type");
-  if (!type) return false;
-  std::string lower;
-  for (const char c : *type)
-    lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower.rfind("text/", 0) == 0 || lower.rfind("application/xhtml", 0) == 0 ||
-         lower.rfind("application/json", 0) == 0;
-}
-
-}  // namespace
-
 std::shared_ptr<AlbumDownload> AlbumDownload::Start(AlbumDownloadSettings settings, Text albumId,
                                                     std::optional<KnownAlbum> known,
                                                     BackgroundWork::Door door, Report report) {

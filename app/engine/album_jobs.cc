@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "app/engine/picture_request.h"
 #include "app/engine/site.h"
 #include "app/pictures/picture_fit.h"
 #include "platform/free_memory.h"
@@ -55,6 +56,15 @@ PictureResult ReadPicture(TransferResult fetched, TryOutcome outcome, int fitWid
   PictureResult result;
   result.outcome = std::move(outcome);
   if (!result.outcome.ok) return result;
+  if (PlainlyNoPicture(fetched)) {
+    DropFetched(std::move(fetched));
+    result.outcome = {.ok = false,
+                      .transient = false,
+                      .retryAfter = {},
+                      .why = GbkLiteral("不是图片"),
+                      .status = result.outcome.status};
+    return result;
+  }
   result.bytes = std::make_shared<const Bytes>(std::move(fetched.body));
   result.picture = DecodeToFit(result.bytes->view(), fitWidth, fitHeight);
   return result;

@@ -35,7 +35,9 @@ struct PictureResult {
 };
 
 // Each reads the page or picture a fetch brought (the page as the page fetcher reads it, decoded
-// from its charset), when the outcome is ok; the outcome goes along either way.
+// from its charset), when the outcome is ok; the outcome goes along either way. A picture whose
+// answer is plainly no picture (PlainlyNoPicture, app/engine/picture_request.h) fails as
+// "不是图片".
 [[nodiscard]] ListPageResult ReadListPage(TransferResult fetched, TryOutcome outcome);
 [[nodiscard]] AlbumPageResult ReadAlbumPage(TransferResult fetched, TryOutcome outcome,
                                             const std::vector<Text>& pictureRoots);

@@ -6,6 +6,7 @@
 #include "app/engine/site.h"
 #include "text/text.h"
 #include "web/transfer_request.h"
+#include "web/transfer_result.h"
 #include "web/wininet_fetch.h"
 
 namespace gallery {
@@ -18,5 +19,11 @@ namespace gallery {
                                                             const GallerySite& site,
                                                             const PictureTimeouts& timeouts,
                                                             const std::string& caFile);
+
+// Whether the answer to a picture request is plainly no picture: the server itself calls it text
+// (an HTML page saying "no hotlinking", a JSON error), whatever its status. Such an answer is
+// neither shown nor saved under a picture's name.
+// PlainlyNoPicture(answer with "Content-Type: text/html; charset=utf-8") is true.
+[[nodiscard]] bool PlainlyNoPicture(const TransferResult& answer);
 
 }  // namespace gallery

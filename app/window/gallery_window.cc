@@ -327,6 +327,8 @@ bool GalleryWindow::event(QEvent* event) {
 
 void GalleryWindow::closeEvent(QCloseEvent* event) {
   QWidget::closeEvent(event);
+  // The close action ends the process without running destructors.
+  dragFiles_.Remove();
   if (closeAction_) closeAction_();
 }
 

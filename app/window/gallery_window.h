@@ -11,10 +11,12 @@
 #include <string>
 
 #include "app/engine/controls.h"
+#include "app/window/drag_files.h"
 #include "app/window/window_layout.h"
 
 class QComboBox;
 class QLabel;
+class QMimeData;
 class QProgressBar;
 class QPushButton;
 class QTimer;
@@ -67,6 +69,9 @@ class GalleryWindow : public QWidget, public Controls {
   // cancelled. By default a QFileDialog, which asks before an existing file is replaced.
   using SavePathAsker = std::function<QString(const QString& suggested)>;
   void SetSavePathAsker(SavePathAsker asker) { askSavePath_ = std::move(asker); }
+  // What a picture dragged out of box carries (PictureDragData): its bytes as a file named as
+  // "另存为…" suggests, and shown, the image on screen. Null when the box shows no picture.
+  [[nodiscard]] std::unique_ptr<QMimeData> DragData(BoxNumber box, const QImage& shown);
 
   void SetButtonDisabled(Button button, bool disabled) override;
   int GetCurrentItem() override;
@@ -111,6 +116,8 @@ class GalleryWindow : public QWidget, public Controls {
   void ShowPictureMenu(BoxNumber box, QPoint globalPos);
   void SaveAs(BoxNumber box);
   void CopyPicture(BoxNumber box);
+  // Drags box's picture out of the window, from source (its box or the closer look).
+  void DragOut(BoxNumber box, const QImage& shown, QWidget* source);
   void CopyAddress(BoxNumber box);
   void OpenFolder(const QUrl& folder);
   void StepFocus(BoxNumber box, int key);
@@ -141,6 +148,7 @@ class GalleryWindow : public QWidget, public Controls {
   QPointer<QWidget> focusBeforeLook_;  // where the focus goes back to when the look closes
   FolderOpener openFolder_;
   SavePathAsker askSavePath_;
+  DragFiles dragFiles_;  // the pictures dragged out, until the program ends
   // The folder each picture was saved to in this session, by its address (or, without one, its
   // bytes' identity).
   std::map<std::string, QUrl> savedFolders_;

@@ -5,11 +5,13 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDrag>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
@@ -33,8 +35,9 @@ namespace gallery {
 namespace {
 
 QString DefaultSavePath(QWidget* parent, const QString& suggested) {
-  QFileDialog dialog(parent, QString::fromUtf8("另存为"), QFileInfo(suggested).absolutePath(),
-                     QString::fromUtf8("图片 (*.jpg *.png *.gif);;所有文件 (*)"));
+  QFileDialog dialog(parent, QString::fromUtf8("另存为"), QFileInfo(suggested).absolutePath());
+  dialog.setNameFilters(SaveAsFilters());
+  dialog.selectNameFilter(SaveAsFilterFor(suggested));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   // Qt's own dialog, never the desktop's (GTK's, through a platform theme): it speaks the window's
   // language, keeps its state where the program keeps its own, and takes Ctrl+Q below.
@@ -58,6 +61,8 @@ void GalleryWindow::SetUpPictureActions() {
         Decode(std::move(bytes), width, height, std::move(done));
       });
   connect(look_, &CloserLook::Closed, this, [this](BoxNumber box) { LookClosed(box); });
+  connect(look_, &CloserLook::DragOutRequested, this,
+          [this](BoxNumber box, const QImage& shown) { DragOut(box, shown, look_); });
   for (PictureBox* picture : boxes_) {
     connect(picture, &PictureBox::LookRequested, this, [this](BoxNumber n) { OpenLook(n); });
     connect(picture, &PictureBox::MenuRequested, this,
@@ -65,6 +70,8 @@ void GalleryWindow::SetUpPictureActions() {
     connect(picture, &PictureBox::FocusStepRequested, this,
             [this](BoxNumber n, int key) { StepFocus(n, key); });
     connect(picture, &PictureBox::FocusEntered, this, [this](BoxNumber n) { MakeTabStop(n); });
+    connect(picture, &PictureBox::DragOutRequested, this,
+            [this, picture](BoxNumber n, const QImage& shown) { DragOut(n, shown, picture); });
   }
   // The grid comes last in the Tab order, so that at start the drop-down has the focus and Left
   // and Right step albums, as they always did.
@@ -176,6 +183,28 @@ void GalleryWindow::CopyPicture(BoxNumber box) {
     QGuiApplication::clipboard()->setImage(image);
     ShowLabelMessage(QString::fromUtf8("已复制图片"), QString());
   });
+}
+
+std::unique_ptr<QMimeData> GalleryWindow::DragData(BoxNumber box, const QImage& shown) {
+  const BoxContent& content = BoxWidget(box)->content();
+  if (content.state != BoxState::kPicture || !content.bytes) return nullptr;
+  const QString name = QFileInfo(SuggestedSavePath(box)).fileName();
+  return PictureDragData(dragFiles_, content.bytes, name, shown);
+}
+
+// The file is written in the program's private folder, in memory, before the drag starts: a
+// drop target asks for it at once. QDrag::exec returns once the picture is dropped or let go.
+void GalleryWindow::DragOut(BoxNumber box, const QImage& shown, QWidget* source) {
+  std::unique_ptr<QMimeData> data = DragData(box, shown);
+  if (!data) return;
+  auto* drag = new QDrag(source);
+  drag->setMimeData(data.release());
+  const QPixmap preview = DragPreview(shown, source->devicePixelRatioF());
+  if (!preview.isNull()) {
+    drag->setPixmap(preview);
+    drag->setHotSpot(QPoint(preview.deviceIndependentSize().toSize().width() / 2, 0));
+  }
+  drag->exec(Qt::CopyAction);
 }
 
 void GalleryWindow::CopyAddress(BoxNumber box) {

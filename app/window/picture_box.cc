@@ -1,10 +1,12 @@
 #include "app/window/picture_box.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "app/window/picture_fault_words.h"
 #include "app/window/picture_image.h"
 #include "app/window/qt_text.h"
 #include "app/window/window_accessibility.h"
@@ -41,8 +43,21 @@ void PictureBox::SetContent(const BoxContent& content, double pixelRatio) {
   image_ =
       content_.state == BoxState::kPicture ? PictureImage(content_.picture, pixelRatio) : QImage();
   shown_ = QImage();
-  setToolTip(content_.state == BoxState::kFailed ? FromGbk(content_.why) : QString());
+  pressed_ = Qt::NoButton;
+  QString tip;
+  if (content_.state == BoxState::kFailed) tip = FromGbk(content_.why);
+  if (content_.state == BoxState::kPicture && image_.isNull()) {
+    tip = QString::fromUtf8("无法显示: ") + PictureFaultWords(content_.picture.get());
+  }
+  setToolTip(tip);
   UpdateDescription();
+  update();
+}
+
+void PictureBox::SetFrame(const QImage& frame) {
+  if (content_.state != BoxState::kPicture || frame.isNull()) return;
+  image_ = frame;
+  shown_ = QImage();
   update();
 }
 
@@ -77,8 +92,14 @@ void PictureBox::UpdateDescription() {
       setAccessibleDescription(QString::fromUtf8("载入中。图片到达后, 单击保存到桌面"));
       break;
     case BoxState::kPicture:
-      setAccessibleDescription(QString::fromUtf8(
-          "图片。单击或 Ctrl+S 保存到桌面, 空格或回车查看大图, 菜单键打开图片菜单"));
+      // Bytes that show no picture are still saved as they came: the user may have a program
+      // that shows them.
+      setAccessibleDescription(
+          image_.isNull()
+              ? QString::fromUtf8("无法显示: ") + PictureFaultWords(content_.picture.get()) +
+                    QString::fromUtf8("。单击或 Ctrl+S 仍可保存到桌面, 菜单键打开图片菜单")
+              : QString::fromUtf8("图片。单击或 Ctrl+S 保存到桌面, 拖出图片, 空格或回车查看大图, "
+                                  "菜单键打开图片菜单"));
       break;
     case BoxState::kFailed:
       setAccessibleDescription(QString::fromUtf8("未能载入: ") + FromGbk(content_.why) +
@@ -139,12 +160,41 @@ void PictureBox::PaintContent(QPainter& painter) {
   painter.drawText(area, Qt::AlignCenter, mark);
 }
 
+// A click acts when the button comes up, as everywhere on the desktop: a press may still become
+// a drag.
 void PictureBox::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) emit Pressed(number_);
-  if (event->button() == Qt::MiddleButton) emit LookRequested(number_);
+  const Qt::MouseButton button = event->button();
+  if (button != Qt::LeftButton && button != Qt::MiddleButton)
+    return QWidget::mousePressEvent(event);
+  pressed_ = button;
+  pressedAt_ = event->position().toPoint();
+  event->accept();
 }
 
-void PictureBox::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
+void PictureBox::mouseMoveEvent(QMouseEvent* event) {
+  if (pressed_ == Qt::NoButton || (event->position().toPoint() - pressedAt_).manhattanLength() <
+                                      QApplication::startDragDistance()) {
+    return;
+  }
+  const bool drag = pressed_ == Qt::LeftButton && !image_.isNull();
+  pressed_ = Qt::NoButton;  // no click any more
+  // The drag takes the rest of the press, its release included.
+  if (drag) emit DragOutRequested(number_, image_);
+}
+
+void PictureBox::mouseReleaseEvent(QMouseEvent* event) {
+  const Qt::MouseButton pressed = pressed_;
+  pressed_ = Qt::NoButton;
+  if (pressed != event->button() || !rect().contains(event->position().toPoint())) return;
+  if (pressed == Qt::LeftButton) emit Pressed(number_);
+  if (pressed == Qt::MiddleButton) emit LookRequested(number_);
+}
+
+// The second press of a double-click is no click: its release saves nothing.
+void PictureBox::mouseDoubleClickEvent(QMouseEvent* event) {
+  pressed_ = Qt::NoButton;
+  event->accept();
+}
 
 bool PictureBox::event(QEvent* event) {
   // Offered to the focus widget before any shortcut: taking the arrows here keeps the window's

@@ -16,9 +16,14 @@ namespace gallery {
 // aspect ratio kept, a loading mark, a failure mark (the reason in its tool tip), or nothing for
 // a box the album has no picture for. It keeps the exact bytes of its picture for saving.
 //
+// A left click saves: the button comes up inside the box without the pointer having moved
+// further than the desktop's drag distance; a press that moves further drags the picture out
+// instead (when the box shows one), and the second click of a double-click does not save again.
+// A bytes' picture it cannot show is marked "无法显示", and why in its tool tip.
+//
 // It takes the keyboard focus (drawn as a frame in the palette's highlight colour): the arrow
 // keys ask to move the focus to a neighbour (and, taken before any window shortcut, never step
-// albums), Enter and Space ask for a closer look, Ctrl+S saves like a press, and the Menu key or
+// albums), Enter and Space ask for a closer look, Ctrl+S saves like a click, and the Menu key or
 // Shift+F10 open the picture's menu like a right-click. A middle click asks for a closer look.
 class PictureBox : public QWidget {
   Q_OBJECT
@@ -32,13 +37,21 @@ class PictureBox : public QWidget {
   [[nodiscard]] Bytes bytes() const;
   // Takes the content; the image wraps the decoded pixels without copying them.
   void SetContent(const BoxContent& content, double pixelRatio);
+  // Shows frame in place of the picture's image, at the same size on screen: the next frame of
+  // an animation.
+  void SetFrame(const QImage& frame);
+  // The image on screen; null when the box shows no picture.
+  [[nodiscard]] const QImage& image() const { return image_; }
   // How much the window is scaled from its design size: a picture smaller than the box grows
   // with it, so the album looks the same at any window size. SetScale(1.5) in a window 1.5 times
   // the design's size.
   void SetScale(double scale);
 
  signals:
+  // A click or Ctrl+S: save the picture.
   void Pressed(BoxNumber number);
+  // A press that moved: drag the picture out; shown is the image on screen.
+  void DragOutRequested(BoxNumber number, const QImage& shown);
   void LookRequested(BoxNumber number);
   // globalPos: where the menu goes, on the screen.
   void MenuRequested(BoxNumber number, QPoint globalPos);
@@ -50,6 +63,8 @@ class PictureBox : public QWidget {
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
@@ -69,6 +84,9 @@ class PictureBox : public QWidget {
   // when that size changes.
   QImage shown_;
   double scale_ = 1;
+  // The button of a press that may still become a click, and where it went down.
+  Qt::MouseButton pressed_ = Qt::NoButton;
+  QPoint pressedAt_;
 };
 
 }  // namespace gallery

@@ -1,11 +1,28 @@
 #include "app/window/save_name.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 
 #include "app/engine/saving.h"
 
 namespace gallery {
+namespace {
+
+struct PictureFilter {
+  const char* name;
+  const char* patterns;
+};
+constexpr PictureFilter kPictureFilters[] = {
+    {"JPEG", "*.jpg *.jpeg"}, {"PNG", "*.png"},   {"GIF", "*.gif"},
+    {"WebP", "*.webp"},       {"AVIF", "*.avif"}, {"BMP", "*.bmp"},
+};
+
+QString FilterText(const char* name, const QString& patterns) {
+  return QString::fromUtf8(name) + QStringLiteral(" (") + patterns + QLatin1Char(')');
+}
+
+}  // namespace
 
 QString SuggestedSaveName(const QString& album, BoxNumber box, const Bytes& bytes, int maxBytes) {
   QString name = album.isEmpty() ? QStringLiteral("picture") : album;
@@ -22,6 +39,27 @@ QString SuggestedSaveName(const QString& album, BoxNumber box, const Bytes& byte
     name.chop(cut);
   }
   return name + tail;
+}
+
+QStringList SaveAsFilters() {
+  QStringList every;
+  for (const PictureFilter& filter : kPictureFilters) every << QString::fromLatin1(filter.patterns);
+  QStringList filters{FilterText("图片", every.join(QLatin1Char(' ')))};
+  for (const PictureFilter& filter : kPictureFilters) {
+    filters << FilterText(filter.name, QString::fromLatin1(filter.patterns));
+  }
+  filters << FilterText("所有文件", QStringLiteral("*"));
+  return filters;
+}
+
+QString SaveAsFilterFor(const QString& fileName) {
+  const QString pattern = QStringLiteral("*.") + QFileInfo(fileName).suffix().toLower();
+  for (const PictureFilter& filter : kPictureFilters) {
+    if (QString::fromLatin1(filter.patterns).split(QLatin1Char(' ')).contains(pattern)) {
+      return FilterText(filter.name, QString::fromLatin1(filter.patterns));
+    }
+  }
+  return SaveAsFilters().constFirst();
 }
 
 }  // namespace gallery

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include "app/engine/box_number.h"
 #include "text/text.h"
@@ -18,5 +19,12 @@ inline constexpr int kNameMaxBytes = 255;
 // would refuse to save without saying why.
 [[nodiscard]] QString SuggestedSaveName(const QString& album, BoxNumber box, const Bytes& bytes,
                                         int maxBytes);
+
+// The file types "另存为…" offers: all pictures, each picture format the program knows on its
+// own (JPEG, PNG, GIF, WebP, AVIF, BMP), and all files.
+[[nodiscard]] QStringList SaveAsFilters();
+// The one of SaveAsFilters for a file name's extension; all pictures for any other.
+// SaveAsFilterFor("1004-03.png") is "PNG (*.png)".
+[[nodiscard]] QString SaveAsFilterFor(const QString& fileName);
 
 }  // namespace gallery

@@ -331,6 +331,29 @@ TEST_F(AlbumEngineTest, TransientFailuresAreTriedAgain) {
   ASSERT_TRUE(RunUntil([&] { return ShowsAlbum("100"); }));
 }
 
+// A server that answers a picture's address with a page of its own ("no hotlinking", status 200)
+// sent no picture: the box says so instead of offering the page to be saved as a picture, and
+// the answer is not asked for again. A picture the server labels as one still shows.
+TEST_F(AlbumEngineTest, AnswerThatIsPlainlyNoPictureFailsItsBox) {
+  PutSite(1);
+  site_.FailNext("/pics/100-3.jpg", {MakeReply("200 OK", {"Content-Type: text/html; charset=utf-8"},
+                                               "<html>no</html>")});
+  site_.FailNext("/pics/100-4.jpg",
+                 {MakeReply("200 OK", {"Content-Type: application/json"}, "{}")});
+  site_.FailNext("/pics/100-5.jpg",
+                 {MakeReply("200 OK", {"Content-Type: image/jpeg"}, PictureBody("100", 5))});
+  Start(Settings());
+  ASSERT_TRUE(RunUntil([&] { return Settled() && engine_->ShownAlbum() == Text("100"); }));
+  for (int box : {3, 4}) {
+    SCOPED_TRACE(box);
+    EXPECT_EQ(controls_.Box(box).state, BoxState::kFailed);
+    EXPECT_EQ(controls_.Box(box).why, GbkLiteral("不是图片"));
+    EXPECT_TRUE(controls_.GetPicture(box).empty());
+  }
+  EXPECT_EQ(site_.Count("/pics/100-3.jpg"), 1);
+  EXPECT_EQ(controls_.GetPicture(5), Bytes(PictureBody("100", 5)));
+}
+
 TEST_F(AlbumEngineTest, FailedAlbumPageClearsTheGridAndSaysSo) {
   PutSite(2);
   site_.FailNext("/gexing/101.html", {MakeReply("404 Not Found", {}, "no")});

@@ -12,12 +12,14 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <tuple>
 
 #include "app/engine/album_engine.h"
 #include "app/window/box_keyboard.h"
@@ -394,10 +396,14 @@ TEST_F(PictureActionsTest, SaveAsIsQtsOwnDialog) {
   testing::ScopedEnv configEnv("XDG_CONFIG_HOME", std::nullopt);
   Start();
   std::optional<bool> qtsOwn;
+  QStringList filters;
+  QString filter;
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
     if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
       qtsOwn = dialog->testOption(QFileDialog::DontUseNativeDialog);
+      filters = dialog->nameFilters();
+      filter = dialog->selectedNameFilter();
       dialog->reject();
     }
   });
@@ -405,6 +411,31 @@ TEST_F(PictureActionsTest, SaveAsIsQtsOwnDialog) {
   Choose(OpenMenu(4)["另存为…"]);
   ASSERT_TRUE(WaitUntil([&] { return qtsOwn.has_value(); }));
   EXPECT_TRUE(*qtsOwn);
+  // Every picture format is offered; the one chosen is the picture's own.
+  for (const char* format : {"JPEG (*.jpg *.jpeg)", "PNG (*.png)", "GIF (*.gif)", "WebP (*.webp)",
+                             "AVIF (*.avif)", "BMP (*.bmp)", "所有文件 (*)"}) {
+    EXPECT_TRUE(filters.contains(QString::fromUtf8(format))) << format;
+  }
+  EXPECT_EQ(filter, QStringLiteral("PNG (*.png)"));
+}
+
+// A picture dragged out of a box is a file named as "另存为…" would name it, with its bytes.
+TEST_F(PictureActionsTest, DraggedPictureIsNamedAsSaveAsSuggests) {
+  testing::ScopedTempDir runtime;
+  std::filesystem::permissions(runtime.path(), std::filesystem::perms::owner_all);
+  testing::ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", runtime.path());
+  GalleryWindow& window = Start();
+  for (const auto& [box, name, bytes] :
+       {std::tuple{2, "a-01.jpg", &jpeg_}, std::tuple{4, "a-03.png", &png_}}) {
+    SCOPED_TRACE(name);
+    std::unique_ptr<QMimeData> data = window.DragData(NumberedBox(box), Box(box)->image());
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(data->urls().size(), 1);
+    EXPECT_EQ(data->urls()[0].fileName(), QString::fromUtf8(name));
+    EXPECT_EQ(testing::ReadFile(testing::PathBytes(data->urls()[0])), *bytes);
+    EXPECT_EQ(qvariant_cast<QImage>(data->imageData()), Box(box)->image());
+  }
+  EXPECT_EQ(window.DragData(NumberedBox(3), QImage()), nullptr);  // failed: nothing to drag
 }
 
 // The label's message stays while the pointer is over it.

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QStringDecoder>
 
-
 namespace gallery {
 namespace {
 
@@ -43,6 +42,21 @@ TEST(SaveNameTest, SuggestedNameFitsTheLimitBetweenCharacters) {
       EXPECT_EQ(name, c.want);
     }
   }
+}
+
+// The dialog's file type starts at the suggested name's own format, whatever its case.
+TEST(SaveNameTest, SaveAsFilterFollowsTheExtension) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"a-01.jpg", "JPEG (*.jpg *.jpeg)"}, {"a-01.JPEG", "JPEG (*.jpg *.jpeg)"},
+      {"a-01.gif", "GIF (*.gif)"},         {"a-01.webp", "WebP (*.webp)"},
+      {"a-01.avif", "AVIF (*.avif)"},      {"a-01.bmp", "BMP (*.bmp)"},
+  };
+  for (const auto& [name, want] : cases) {
+    EXPECT_EQ(SaveAsFilterFor(QString::fromUtf8(name)), QString::fromUtf8(want)) << name;
+    EXPECT_TRUE(SaveAsFilters().contains(QString::fromUtf8(want))) << name;
+  }
+  EXPECT_EQ(SaveAsFilterFor(QStringLiteral("a-01.txt")), SaveAsFilters().constFirst());
+  EXPECT_TRUE(SaveAsFilters().constFirst().contains(QStringLiteral("*.webp")));
 }
 
 }  // namespace
