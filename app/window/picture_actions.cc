@@ -34,7 +34,7 @@ namespace {
 
 QString DefaultSavePath(QWidget* parent, const QString& suggested) {
   QFileDialog dialog(parent, QString::fromUtf8("另存为"), QFileInfo(suggested).absolutePath(),
-                     QString::fromUtf8("图片 (*.jpg *.png *.gif);;所有文件 (*)"));
+                     QString::fromUtf8("图片 (*.jpg *.png *.gif *.webp *.avif *.bmp);;所有文件 (*)"));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   // Qt's own dialog, never the desktop's (GTK's, through a platform theme): it speaks the window's
   // language, keeps its state where the program keeps its own, and takes Ctrl+Q below.
