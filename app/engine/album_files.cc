@@ -24,7 +24,7 @@ constexpr std::size_t kNameMax = 255;
 constexpr std::size_t kStemIdMax = kNameMax - 3 - 5 - 5;
 constexpr int kMostCopies = 99;
 constexpr std::chrono::hours kStalePartAge{24};
-// Every extension PictureExtension gives, and those it may give for further formats.
+// Every extension PictureExtension gives.
 constexpr std::array<std::string_view, 6> kPictureExtensions = {".jpg",  ".png",  ".gif",
                                                                 ".webp", ".avif", ".bmp"};
 

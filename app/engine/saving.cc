@@ -5,6 +5,7 @@
 #include <charconv>
 #include <chrono>
 
+#include "app/pictures/picture_format.h"
 #include "platform/file_write.h"
 #include "platform/part_file.h"
 #include "platform/user_dirs.h"
@@ -25,7 +26,7 @@ std::string FileName(int number, std::string_view extension) {
 // A name SavePictureBytes gives: a number from 0 to 32767 without leading zeros, and one of the
 // picture extensions.
 bool IsSavedName(std::string_view name) {
-  for (std::string_view extension : {".jpg", ".png", ".gif"}) {
+  for (std::string_view extension : {".jpg", ".png", ".gif", ".webp", ".avif", ".bmp"}) {
     if (!name.ends_with(extension)) continue;
     const std::string_view digits = name.substr(0, name.size() - extension.size());
     if (digits.empty() || digits.size() > 5 || (digits.size() > 1 && digits.front() == '0') ||
@@ -44,10 +45,7 @@ bool IsSavedName(std::string_view name) {
 std::string DesktopFolder() { return platform::UserFolder(platform::kFolderDesktop); }
 
 std::string_view PictureExtension(const Bytes& content) {
-  const std::string_view bytes = content.view();
-  if (bytes.starts_with("\x89PNG\r\n\x1A\n")) return ".png";
-  if (bytes.starts_with("GIF87a") || bytes.starts_with("GIF89a")) return ".gif";
-  return ".jpg";
+  return FormatExtension(SniffPicture(content.view()));
 }
 
 SaveOutcome SavePictureBytes(const Bytes& content) {

@@ -30,8 +30,9 @@ struct SaveOutcome {
 // UTF-8. The folder may not exist yet. DesktopFolder() is e.g. "/home/ann/바탕화면/".
 [[nodiscard]] std::string DesktopFolder();
 
-// The file name extension for picture bytes, read from their first bytes: ".png" for a PNG
-// signature, ".gif" for "GIF87a" or "GIF89a", ".jpg" for anything else (JPEG or not a picture).
+// The file name extension for picture bytes, read from their first bytes as SniffPicture reads
+// them (app/pictures/picture_format.h): ".png", ".gif", ".webp", ".avif" or ".bmp" for those
+// formats, ".jpg" for anything else (JPEG or not a picture).
 // PictureExtension(Bytes(std::string("GIF89a..."))) is ".gif".
 [[nodiscard]] std::string_view PictureExtension(const Bytes& content);
 

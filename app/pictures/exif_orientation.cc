@@ -36,7 +36,8 @@ class TiffReader {
   bool bigEndian_;
 };
 
-// The orientation in a TIFF header and its IFD0, or 1.
+}  // namespace
+
 int TiffOrientation(std::string_view tiff) {
   if (tiff.substr(0, 2) != "II" && tiff.substr(0, 2) != "MM") return 1;
   const TiffReader reader(tiff, tiff[0] == 'M');
@@ -57,6 +58,8 @@ int TiffOrientation(std::string_view tiff) {
   }
   return 1;
 }
+
+namespace {
 
 struct Pixel {
   int x;
@@ -116,7 +119,11 @@ DecodedPicture Oriented(DecodedPicture picture, int orientation) {
   if (orientation < 2 || orientation > 8 || picture.empty()) return picture;
   const int w = picture.width, h = picture.height;
   const bool swap = OrientationSwapsSides(orientation);
-  DecodedPicture out{swap ? h : w, swap ? w : h, std::vector<std::uint8_t>(picture.rgba.size())};
+  DecodedPicture out;
+  out.width = swap ? h : w;
+  out.height = swap ? w : h;
+  out.rgba.resize(picture.rgba.size());
+  out.animated = picture.animated;
   for (int y = 0; y < out.height; ++y) {
     for (int x = 0; x < out.width; ++x) {
       const Pixel from = StoredPixel(orientation, x, y, w, h);

@@ -16,6 +16,10 @@ namespace gallery {
 // outside `jpeg`. ExifOrientation(bytes of a phone photo taken upright) is often 6.
 [[nodiscard]] int ExifOrientation(std::string_view jpeg);
 
+// The orientation (1 … 8) in the IFD0 of a TIFF structure ("II*\0" or "MM\0*" and on), as the
+// EXIF chunks of WebP and PNG hold it; 1 when it has none, by the same rules as ExifOrientation.
+[[nodiscard]] int TiffOrientation(std::string_view tiff);
+
 // Whether an orientation turns the picture a quarter (5 … 8): its width and height swap.
 [[nodiscard]] bool OrientationSwapsSides(int orientation);
 

@@ -1,167 +1,76 @@
 #include "app/pictures/picture_decoder.h"
 
-#include <csetjmp>
-#include <cstdio>
-#include <cstring>
+#include <array>
 #include <new>
 
-// jpeglib.h needs FILE and size_t declared before it.
-#include <jpeglib.h>
-#include <png.h>
-
-#include "app/pictures/exif_orientation.h"
+#include "app/pictures/animation_first_frame.h"
+#include "app/pictures/bmp_reader.h"
+#include "app/pictures/picture_fit.h"
+#include "app/pictures/picture_format.h"
+#include "app/pictures/still_decoders.h"
 
 namespace gallery {
 namespace {
 
-// libjpeg reports fatal errors through error_exit, which must not return: jump back to the
-// decoder instead of letting the default handler end the process.
-struct JpegError {
-  jpeg_error_mgr manager;
-  std::jmp_buf jump;
-};
-
-[[noreturn]] void OnJpegError(j_common_ptr info) {
-  std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
-}
-void OnJpegMessage(j_common_ptr) {}  // warnings are not printed
-
-// Owns a decompressor; jpeg_destroy_decompress is safe at any stage after jpeg_create_decompress.
-struct JpegDecompressor {
-  jpeg_decompress_struct info{};
-  JpegError error{};
-  jpeg_progress_mgr progress{};
-  ~JpegDecompressor() { jpeg_destroy_decompress(&info); }
-};
-
-// Called by libjpeg as it works; ends the decoding of a picture with too many scans.
-void OnJpegProgress(j_common_ptr info) {
-  const auto* d = reinterpret_cast<j_decompress_ptr>(info);
-  if (d->input_scan_number > kMaxJpegScans)
-    std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
+// The first bytes of picture formats browsers may meet but the program does not show (TIFF, ICO,
+// JPEG XL, PSD, and ISO-BMFF files other than AVIF: HEIC): bytes of a picture, not of a page.
+bool IsOtherPicture(std::string_view bytes) {
+  static constexpr std::array<std::string_view, 7> kSignatures = {
+      std::string_view("II*\0", 4),          std::string_view("MM\0*", 4),
+      std::string_view("\0\0\1\0", 4),       std::string_view("\xFF\x0A", 2),
+      std::string_view("\0\0\0\x0CJXL ", 8), std::string_view("8BPS", 4),
+      std::string_view("\0\0\0\x0CjP  ", 8)};
+  for (std::string_view signature : kSignatures) {
+    if (bytes.starts_with(signature)) return true;
+  }
+  return bytes.size() >= 12 && bytes.substr(4, 4) == "ftyp";
 }
 
-// The smallest scale n/8 at which the picture still covers the box, keeping its aspect ratio.
-unsigned ScaleEighths(unsigned width, unsigned height, int fitWidth, int fitHeight) {
-  if (fitWidth <= 0 || fitHeight <= 0) return 8;
-  for (unsigned n = 1; n < 8; ++n) {
-    if (width * n / 8 >= static_cast<unsigned>(fitWidth) ||
-        height * n / 8 >= static_cast<unsigned>(fitHeight)) {
-      return n;
-    }
+DecodedPicture DecodeStill(PictureFormat format, std::string_view bytes, int fitWidth,
+                           int fitHeight) {
+  switch (format) {
+    case PictureFormat::kJpeg:
+      return DecodeJpeg(bytes, fitWidth, fitHeight);
+    case PictureFormat::kPng:
+      return DecodePng(bytes, fitWidth, fitHeight);
+    case PictureFormat::kGif:
+      return DecodeGif(bytes, fitWidth, fitHeight);
+    case PictureFormat::kWebp:
+      return DecodeWebp(bytes, fitWidth, fitHeight);
+    case PictureFormat::kAvif:
+      return DecodeAvif(bytes, fitWidth, fitHeight);
+    case PictureFormat::kBmp:
+      return DecodeBmp(bytes, fitWidth, fitHeight);
+    case PictureFormat::kNone:
+      break;
   }
-  return 8;
+  return PictureFailure(IsOtherPicture(bytes) ? PictureFault::kFormat : PictureFault::kNoPicture);
 }
 
-void ToRgba(const std::uint8_t* row, int width, int components, bool adobeCmyk, std::uint8_t* out) {
-  for (int x = 0; x < width; ++x, row += components, out += 4) {
-    if (components == 4) {
-      // Adobe writes CMYK inverted; either way, R = (255 - C) * (255 - K) / 255 on plain values.
-      const int c = adobeCmyk ? row[0] : 255 - row[0];
-      const int m = adobeCmyk ? row[1] : 255 - row[1];
-      const int y = adobeCmyk ? row[2] : 255 - row[2];
-      const int k = adobeCmyk ? row[3] : 255 - row[3];
-      out[0] = static_cast<std::uint8_t>(c * k / 255);
-      out[1] = static_cast<std::uint8_t>(m * k / 255);
-      out[2] = static_cast<std::uint8_t>(y * k / 255);
-    } else if (components == 3) {
-      out[0] = row[0], out[1] = row[1], out[2] = row[2];
-    } else {
-      out[0] = out[1] = out[2] = row[0];
-    }
-    out[3] = 255;
-  }
-}
-
-DecodedPicture DecodeJpeg(std::string_view bytes, int fitWidth, int fitHeight) {
-  JpegDecompressor d;
-  d.info.err = jpeg_std_error(&d.error.manager);
-  d.error.manager.error_exit = OnJpegError;
-  d.error.manager.output_message = OnJpegMessage;
-  DecodedPicture picture;
-  std::vector<std::uint8_t> row;
-  if (setjmp(d.error.jump)) return DecodedPicture();  // any fatal libjpeg error lands here
-  jpeg_create_decompress(&d.info);
-  d.progress.progress_monitor = OnJpegProgress;
-  d.info.progress = &d.progress;
-  d.info.mem->max_memory_to_use = kMaxJpegWorkingBytes;  // beyond it libjpeg fails, as it has no
-                                                         // backing store to spill to
-  jpeg_mem_src(&d.info, reinterpret_cast<const unsigned char*>(bytes.data()),
-               static_cast<unsigned long>(bytes.size()));
-  if (jpeg_read_header(&d.info, TRUE) != JPEG_HEADER_OK) return DecodedPicture();
-  if (static_cast<std::uint64_t>(d.info.image_width) * d.info.image_height > kMaxPicturePixels) {
-    return DecodedPicture();
-  }
-  const bool cmyk = d.info.jpeg_color_space == JCS_CMYK || d.info.jpeg_color_space == JCS_YCCK;
-  d.info.out_color_space = cmyk ? JCS_CMYK : d.info.num_components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-  d.info.scale_num = ScaleEighths(d.info.image_width, d.info.image_height, fitWidth, fitHeight);
-  d.info.scale_denom = 8;
-  if (d.info.scale_num < 8) {
-    // Shrunk pictures lose the detail that the careful methods preserve; take the fast ones.
-    d.info.dct_method = JDCT_IFAST;
-    d.info.do_fancy_upsampling = FALSE;
-  }
-  jpeg_calc_output_dimensions(&d.info);  // never more pixels than the source's
-  jpeg_start_decompress(&d.info);
-  picture.width = static_cast<int>(d.info.output_width);
-  picture.height = static_cast<int>(d.info.output_height);
-  const int components = d.info.output_components;
-  picture.rgba.resize(static_cast<std::size_t>(picture.width) * picture.height * 4);
-  row.resize(static_cast<std::size_t>(picture.width) * components);
-  while (d.info.output_scanline < d.info.output_height) {
-    JSAMPROW rows[1] = {row.data()};
-    const JDIMENSION y = d.info.output_scanline;
-    if (jpeg_read_scanlines(&d.info, rows, 1) != 1) break;
-    ToRgba(row.data(), picture.width, components, d.info.saw_Adobe_marker,
-           picture.rgba.data() + static_cast<std::size_t>(y) * picture.width * 4);
-  }
-  jpeg_finish_decompress(&d.info);
-  return picture;
-}
-
-DecodedPicture DecodePng(std::string_view bytes) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return {};
-  if (static_cast<std::uint64_t>(image.width) * image.height > kMaxPicturePixels) {
-    png_image_free(&image);
-    return {};
-  }
-  image.format = PNG_FORMAT_RGBA;
-  DecodedPicture picture;
-  picture.width = static_cast<int>(image.width);
-  picture.height = static_cast<int>(image.height);
-  try {
-    picture.rgba.resize(PNG_IMAGE_SIZE(image));
-  } catch (const std::bad_alloc&) {
-    png_image_free(&image);
-    return {};
-  }
-  if (!png_image_finish_read(&image, nullptr, picture.rgba.data(), 0, nullptr)) {
-    png_image_free(&image);
-    return {};
-  }
-  return picture;
+bool MayBeAnimated(PictureFormat format) {
+  return format == PictureFormat::kGif || format == PictureFormat::kPng ||
+         format == PictureFormat::kWebp || format == PictureFormat::kAvif;
 }
 
 }  // namespace
 
+DecodedPicture DecodeBmp(std::string_view bytes, int fitWidth, int fitHeight) {
+  return FitPicture(ReadBmp(bytes), fitWidth, fitHeight);
+}
+
 DecodedPicture DecodePicture(std::string_view bytes, int fitWidth, int fitHeight) try {
-  static const unsigned char kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-      static_cast<unsigned char>(bytes[1]) == 0xD8) {
-    // Turned upright as browsers show it; a quarter turn swaps which side must cover which.
-    const int orientation = ExifOrientation(bytes);
-    const bool swap = OrientationSwapsSides(orientation);
-    return Oriented(DecodeJpeg(bytes, swap ? fitHeight : fitWidth, swap ? fitWidth : fitHeight),
-                    orientation);
+  const PictureFormat format = SniffPicture(bytes);
+  if (MayBeAnimated(format)) {
+    std::optional<DecodedPicture> first = FirstAnimationFrame(format, bytes, fitWidth, fitHeight);
+    if (first) return std::move(*first);
   }
-  if (bytes.size() >= 8 && std::memcmp(bytes.data(), kPngSignature, 8) == 0) {
-    return DecodePng(bytes);
-  }
-  return {};
+  DecodedPicture picture = DecodeStill(format, bytes, fitWidth, fitHeight);
+  if (picture.empty() && picture.fault == PictureFault::kNone)
+    picture.fault = PictureFault::kDamaged;
+  return picture;
 } catch (const std::bad_alloc&) {
-  return {};  // a picture within the cap, on a machine short of memory
+  // A picture within the caps, on a machine short of memory.
+  return PictureFailure(PictureFault::kTooLarge);
 }
 
 }  // namespace gallery

@@ -1,8 +1,10 @@
 #pragma once
 
-// Decoding downloaded pictures (JPEG with libjpeg, PNG with libpng) for display. No Qt here: the
-// result is a plain RGBA buffer the window turns into an image. Decoding never ends the process,
-// whatever the bytes: bad input gives an empty picture.
+// Decoding downloaded pictures for display: JPEG (libjpeg), PNG (libpng), GIF, WebP (libwebp), AVIF
+// (libavif) and BMP, told apart by their first bytes (app/pictures/picture_format.h). No Qt here
+// (but for BMP's reader, behind app/pictures/bmp_reader.h): the result is a plain RGBA buffer the
+// window turns into an image. Decoding never ends the process, whatever the bytes: bad input
+// gives an empty picture whose fault says why.
 
 #include <cstdint>
 #include <string_view>
@@ -30,7 +32,7 @@ struct DecodedPicture {
   [[nodiscard]] bool empty() const { return width == 0 || height == 0; }
 };
 
-// A picture whose header claims more pixels than this, JPEG or PNG alike, is not decoded at all:
+// A picture whose header claims more pixels than this, of any format, is not decoded at all:
 // 50 megapixels (8660 × 5773, say), 200 MB once decoded at full size. The same cap holds for
 // showing it in a box, in the closer look and for copying it whole, so a picture that is shown
 // can be copied. libjpeg's own working memory is capped at kMaxJpegWorkingBytes: enough for any
@@ -46,12 +48,14 @@ inline constexpr std::uint64_t kMaxAnimationPixels = 4'096'000;
 // picture, and real ones have about ten.
 inline constexpr int kMaxJpegScans = 500;
 
-// Decodes bytes as JPEG or PNG (told apart by their signature). A JPEG is decoded at the smallest
-// of libjpeg's scales (1/8 … 8/8) that still covers fitWidth × fitHeight, so a large photo shown
-// in a small box costs little time and memory; 0 for either means full size. PNGs are decoded at
-// full size. A JPEG comes out upright by its EXIF orientation (app/pictures/exif_orientation.h),
-// its sides swapped by a quarter turn. Empty for empty bytes, anything else, or a picture above
-// those limits. DecodePicture(jpegBytes, 176, 144) of a 4000 × 3000 photo is 500 × 375.
+// Decodes bytes of any of those formats; an animation comes out as its first frame, `animated`
+// set. A JPEG is decoded at the smallest of libjpeg's scales (1/8 … 8/8) that still covers
+// fitWidth × fitHeight, so a large photo shown in a small box costs little time and memory; 0 for
+// either means full size. The other formats come out fitted to the box (FitPicture), WebP scaled
+// by libwebp as it decodes. Every picture is upright (EXIF orientation for JPEG, PNG and WebP;
+// irot and imir for AVIF), its sides swapped by a quarter turn, and in sRGB by its ICC profile.
+// Empty, with its fault, for bytes that are no picture, a format not shown, a picture above those
+// limits, or damaged bytes. DecodePicture(jpegBytes, 176, 144) of a 4000 × 3000 photo is 500 × 375.
 [[nodiscard]] DecodedPicture DecodePicture(std::string_view bytes, int fitWidth, int fitHeight);
 
 }  // namespace gallery

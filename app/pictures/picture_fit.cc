@@ -19,22 +19,30 @@ Span SourceSpan(int i, int n, int m) {
 
 }  // namespace
 
+PictureSize FittedSize(int width, int height, int fitWidth, int fitHeight) {
+  if (width <= 0 || height <= 0 || fitWidth <= 0 || fitHeight <= 0 ||
+      (width <= fitWidth && height <= fitHeight)) {
+    return {width, height};
+  }
+  // The side that limits decides the scale; the other follows, at least one pixel.
+  const std::int64_t w = width, h = height;
+  if (w * fitHeight >= h * fitWidth) {
+    return {fitWidth, std::max(1, static_cast<int>(h * fitWidth / w))};
+  }
+  return {std::max(1, static_cast<int>(w * fitHeight / h)), fitHeight};
+}
+
 DecodedPicture FitPicture(DecodedPicture picture, int fitWidth, int fitHeight) {
   const int w = picture.width, h = picture.height;
   if (picture.empty() || fitWidth <= 0 || fitHeight <= 0 || (w <= fitWidth && h <= fitHeight)) {
     return picture;
   }
-  // The side that limits decides the scale; the other follows, at least one pixel.
-  const bool widthLimits =
-      static_cast<std::int64_t>(w) * fitHeight >= static_cast<std::int64_t>(h) * fitWidth;
-  const int outW =
-      widthLimits ? fitWidth
-                  : std::max(1, static_cast<int>(static_cast<std::int64_t>(w) * fitHeight / h));
-  const int outH = widthLimits
-                       ? std::max(1, static_cast<int>(static_cast<std::int64_t>(h) * fitWidth / w))
-                       : fitHeight;
-  DecodedPicture out{outW, outH,
-                     std::vector<std::uint8_t>(static_cast<std::size_t>(outW) * outH * 4)};
+  const auto [outW, outH] = FittedSize(w, h, fitWidth, fitHeight);
+  DecodedPicture out;
+  out.width = outW;
+  out.height = outH;
+  out.rgba.resize(static_cast<std::size_t>(outW) * outH * 4);
+  out.animated = picture.animated;
   for (int y = 0; y < outH; ++y) {
     const Span rows = SourceSpan(y, h, outH);
     for (int x = 0; x < outW; ++x) {

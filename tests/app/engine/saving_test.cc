@@ -89,6 +89,10 @@ TEST_F(SavingTest, ExtensionComesFromTheBytes) {
       {"GIF87a", "GIF87a\x01\x00", ".gif"},
       {"GIF89a", "GIF89a\x01\x00", ".gif"},
       {"JPEG", "\xFF\xD8\xFF\xE0", ".jpg"},
+      {"WebP", std::string("RIFF\x24\0\0\0WEBPVP8 ", 16), ".webp"},
+      {"AVIF", std::string("\0\0\0\034ftypavif\0\0\0\0avifmif1miaf", 28), ".avif"},
+      {"BMP", std::string("BM\x46\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0", 18), ".bmp"},
+      {"HEIC, not shown", std::string("\0\0\0\030ftypheic\0\0\0\0mif1heic", 24), ".jpg"},
       {"PNG signature cut short", "\x89PNG\r\n", ".jpg"},
       {"GIF of no known version", "GIF88a", ".jpg"},
       {"signature not at the start", " GIF89a", ".jpg"},
@@ -391,6 +395,9 @@ TEST(SavingFolderTest, SweepRemovesOnlyStaleTemporaryFilesOfSaves) {
   put(".123.jpg.part", 25);
   put(".0.png.part", 24 * 30);
   put(".32767.gif.part", 48);
+  put(".7.webp.part", 48);
+  put(".8.avif.part", 48);
+  put(".9.bmp.part", 48);
   put(".456.jpg.part", 1);      // a save that may still be under way
   put(".32768.jpg.part", 48);   // not a number a save draws
   put(".0123.jpg.part", 48);    // nor written so
@@ -399,7 +406,7 @@ TEST(SavingFolderTest, SweepRemovesOnlyStaleTemporaryFilesOfSaves) {
   put("123.jpg", 48);  // a saved picture
   put("..jpg.part", 48);
   std::filesystem::create_directories(desktop.path() + "/.7.jpg.part");  // a folder
-  EXPECT_EQ(SweepStalePartFiles(desktop.path()), 3);
+  EXPECT_EQ(SweepStalePartFiles(desktop.path()), 6);
   std::vector<std::string> left;
   for (const auto& e : std::filesystem::directory_iterator(desktop.path())) {
     left.push_back(e.path().filename().string());

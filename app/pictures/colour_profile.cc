@@ -1,0 +1,119 @@
+// ICC profiles applied with lcms2. Making a transform costs far more than applying one to a box's
+// pixels, and a site's pictures carry a handful of profiles at most, so transforms are kept: by
+// the profile's bytes, a few of them. A profile that is sRGB already (most embedded ones) is
+// found so once and then costs a lookup.
+#include "app/pictures/colour_profile.h"
+
+#include <lcms2.h>
+
+#include <array>
+#include <cmath>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace gallery {
+namespace {
+
+struct ProfileDeleter {
+  void operator()(void* profile) const { cmsCloseProfile(profile); }
+};
+using Profile = std::unique_ptr<void, ProfileDeleter>;
+
+struct TransformDeleter {
+  void operator()(void* transform) const { cmsDeleteTransform(transform); }
+};
+using Transform = std::unique_ptr<void, TransformDeleter>;
+
+// Our pixels are RGBA; a grey profile reads the red byte and skips green, blue and alpha.
+constexpr cmsUInt32Number kGreyInRgba =
+    COLORSPACE_SH(PT_GRAY) | CHANNELS_SH(1) | BYTES_SH(1) | EXTRA_SH(3);
+
+// Whether an RGB profile's primaries and tone curves are sRGB's, to within what 8 bits show.
+bool IsSrgb(cmsHPROFILE profile) {
+  static const Profile srgb(cmsCreate_sRGBProfile());
+  static constexpr std::array<cmsTagSignature, 3> kColorants = {
+      cmsSigRedColorantTag, cmsSigGreenColorantTag, cmsSigBlueColorantTag};
+  static constexpr std::array<cmsTagSignature, 3> kCurves = {cmsSigRedTRCTag, cmsSigGreenTRCTag,
+                                                             cmsSigBlueTRCTag};
+  for (std::size_t i = 0; i < kColorants.size(); ++i) {
+    const auto* mine = static_cast<const cmsCIEXYZ*>(cmsReadTag(profile, kColorants[i]));
+    const auto* theirs = static_cast<const cmsCIEXYZ*>(cmsReadTag(srgb.get(), kColorants[i]));
+    const auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(profile, kCurves[i]));
+    const auto* srgbCurve = static_cast<const cmsToneCurve*>(cmsReadTag(srgb.get(), kCurves[i]));
+    if (mine == nullptr || theirs == nullptr || curve == nullptr || srgbCurve == nullptr) {
+      return false;  // a profile of tables (LUT-based): let lcms2 do it
+    }
+    if (std::fabs(mine->X - theirs->X) > 0.002 || std::fabs(mine->Y - theirs->Y) > 0.002 ||
+        std::fabs(mine->Z - theirs->Z) > 0.002) {
+      return false;
+    }
+    for (float v = 0; v <= 1.0f; v += 1.0f / 32) {
+      if (std::fabs(cmsEvalToneCurveFloat(curve, v) - cmsEvalToneCurveFloat(srgbCurve, v)) >
+          0.5f / 255) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// The transform from a profile to sRGB; null when none is needed or none can be made.
+Transform MakeTransform(std::string_view iccProfile) {
+  const Profile profile(
+      cmsOpenProfileFromMem(iccProfile.data(), static_cast<cmsUInt32Number>(iccProfile.size())));
+  if (!profile) return nullptr;
+  const cmsColorSpaceSignature space = cmsGetColorSpace(profile.get());
+  if (space != cmsSigRgbData && space != cmsSigGrayData) return nullptr;
+  if (space == cmsSigRgbData && IsSrgb(profile.get())) return nullptr;
+  const Profile srgb(cmsCreate_sRGBProfile());
+  // No cache: one transform serves the decoding threads at once.
+  const cmsUInt32Number flags =
+      cmsFLAGS_NOCACHE | (space == cmsSigRgbData ? cmsFLAGS_COPY_ALPHA : 0);
+  return Transform(cmsCreateTransform(profile.get(),
+                                      space == cmsSigRgbData ? TYPE_RGBA_8 : kGreyInRgba,
+                                      srgb.get(), TYPE_RGBA_8, INTENT_PERCEPTUAL, flags));
+}
+
+// The last few profiles seen and their transforms (or null), most recent first.
+class TransformCache {
+ public:
+  std::shared_ptr<void> Get(std::string_view iccProfile) {
+    const std::lock_guard lock(mutex_);
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+      if (it->profile != iccProfile) continue;
+      entries_.splice(entries_.begin(), entries_, it);
+      return entries_.front().transform;
+    }
+    // Made under the lock: two threads meeting a new profile at once make it once.
+    entries_.push_front(
+        {std::string(iccProfile), std::shared_ptr<void>(MakeTransform(iccProfile))});
+    if (entries_.size() > kKept) entries_.pop_back();
+    return entries_.front().transform;
+  }
+
+ private:
+  static constexpr std::size_t kKept = 8;
+  struct Entry {
+    std::string profile;
+    std::shared_ptr<void> transform;
+  };
+  std::mutex mutex_;
+  std::list<Entry> entries_;
+};
+
+}  // namespace
+
+void ConvertToSrgb(std::string_view iccProfile, DecodedPicture& picture) {
+  if (iccProfile.empty() || picture.empty()) return;
+  static TransformCache cache;
+  const std::shared_ptr<void> transform = cache.Get(iccProfile);
+  if (!transform) return;
+  const auto width = static_cast<cmsUInt32Number>(picture.width);
+  cmsDoTransformLineStride(transform.get(), picture.rgba.data(), picture.rgba.data(), width,
+                           static_cast<cmsUInt32Number>(picture.height), width * 4, width * 4, 0,
+                           0);
+}
+
+}  // namespace gallery
