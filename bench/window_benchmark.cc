@@ -13,7 +13,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -25,6 +27,7 @@
 
 #include "app/engine/album_engine.h"
 #include "app/window/gallery_window.h"
+#include "app/window/picture_box.h"
 #include "bench/bench_program.h"
 #include "bench/bench_site.h"
 #include "bench/big_jpeg.h"
@@ -117,7 +120,9 @@ class AnimatedAlbum {
   bool Playing() {
     if (!program_.WaitForWhole(Text("1"))) return false;
     (void)TurnLoopFor(std::chrono::seconds(1));
-    return true;
+    const QList<PictureBox*> boxes = program_.window().findChildren<PictureBox*>();
+    return std::count_if(boxes.begin(), boxes.end(), [](auto* box) { return box->Animates(); }) ==
+           kBoxCount;
   }
 
  private:
@@ -129,11 +134,14 @@ class AnimatedAlbum {
 // the process over the wall time.
 void BM_AnimatedAlbumCpuShare(benchmark::State& state) {
   AnimatedAlbum album;
-  if (!album.Playing()) state.SkipWithError("the album did not arrive");
+  if (!album.Playing()) state.SkipWithError("the album did not arrive, or does not move");
   for (auto _ : state) {
     const double cpuBefore = ProcessCpuSeconds();
     const Clock::time_point start = Clock::now();
-    (void)TurnLoopFor(std::chrono::seconds(3));
+    // The loop sleeps between events, as the program's does: turning it by hand would spin.
+    QEventLoop loop;
+    QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+    loop.exec();
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     state.SetIterationTime((ProcessCpuSeconds() - cpuBefore) / wall);
   }
@@ -142,7 +150,7 @@ void BM_AnimatedAlbumCpuShare(benchmark::State& state) {
 // The longest gap between two turns of the event loop over three seconds of the album playing.
 void BM_LoopGapWhileAnimating(benchmark::State& state) {
   AnimatedAlbum album;
-  if (!album.Playing()) state.SkipWithError("the album did not arrive");
+  if (!album.Playing()) state.SkipWithError("the album did not arrive, or does not move");
   for (auto _ : state) {
     state.SetIterationTime(
         std::chrono::duration<double>(TurnLoopFor(std::chrono::seconds(3))).count());

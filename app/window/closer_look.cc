@@ -85,6 +85,7 @@ bool CloserLook::Open(BoxNumber box) {
 void CloserLook::Close() {
   if (!isVisible()) return;
   ++request_;  // a decode still on its way is no longer wanted
+  player_.reset();
   image_ = QImage();
   bytes_.reset();
   hide();
@@ -92,6 +93,7 @@ void CloserLook::Close() {
 }
 
 void CloserLook::Show(BoxNumber box, const BoxContent& content) {
+  player_.reset();
   box_ = box;
   bytes_ = content.bytes;
   full_ = false;
@@ -139,6 +141,12 @@ void CloserLook::Decoded(std::uint64_t request, QSize asked,
       fullSize || (image.width() < asked.width() && image.height() < asked.height());
   full_ = true;
   SetImage(image, QSizeF(image.size()), ownSize);
+  player_.reset();
+  if (picture->animated && animation_.clock) {
+    player_ = std::make_unique<AnimationPlayer>(
+        bytes_, fullSize ? QSize(0, 0) : image.size(), animation_,
+        [this](const auto& frame) { SetFrame(PictureImage(frame, 1.0)); });
+  }
   update();
 }
 

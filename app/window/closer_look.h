@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "app/engine/controls.h"
+#include "app/window/animation_player.h"
 
 namespace gallery {
 
@@ -61,6 +62,10 @@ class CloserLook : public QWidget {
   // Shows frame in place of the picture's image, at the same place and size: the next frame of
   // an animation.
   void SetFrame(const QImage& frame);
+  // How the look plays an animated picture; without it, the first frame stands.
+  void SetAnimation(AnimationContext animation) { animation_ = std::move(animation); }
+  // Whether the look plays an animation now.
+  [[nodiscard]] bool Animates() const { return player_ && !player_->Stopped(); }
   // Logical pixels a picture pixel takes on screen: 1 at 100%. While the picture's own size is
   // not known yet (a large picture decoded for the window), a pixel of what was decoded.
   [[nodiscard]] double zoom() const { return scale_; }
@@ -110,6 +115,8 @@ class CloserLook : public QWidget {
   BoxNumber box_ = kAllBoxes.front();
   std::uint64_t request_ = 0;  // the decode whose result is wanted
   std::shared_ptr<const Bytes> bytes_;
+  AnimationContext animation_;
+  std::unique_ptr<AnimationPlayer> player_;
   QImage image_;  // what is painted, stretched over PictureRect
   // The picture's own size in pixels, as far as known: until a decode shows it, the size of the
   // image held.

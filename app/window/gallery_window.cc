@@ -24,6 +24,8 @@
 #include "app/engine/background_work.h"
 #include "app/engine/saving.h"
 #include "app/window/album_combo.h"
+#include "app/window/clock_while_seen.h"
+#include "app/window/closer_look.h"
 #include "app/window/folder_url.h"
 #include "app/window/picture_box.h"
 #include "app/window/qt_text.h"
@@ -247,6 +249,19 @@ void GalleryWindow::Attach(AlbumCommands& commands, BackgroundWork& work) {
   });
   auto* saveAlbum = new QShortcut(QKeySequence(kSaveAlbumKeys), this);
   connect(saveAlbum, &QShortcut::activated, this, &GalleryWindow::SaveWholeAlbum);
+  StartAnimations();
+}
+
+void GalleryWindow::StartAnimations() {
+  animationClock_ = new AnimationClock(this);
+  RunClockWhileSeen(*this, *animationClock_);
+  const AnimationContext context{
+      animationClock_, &frameBudget_,
+      [work = work_](std::function<void()> job, std::function<void()> then) {
+        work->RunInBackground(std::move(job), std::move(then));
+      }};
+  for (PictureBox* box : boxes_) box->SetAnimation(context);
+  look_->SetAnimation(context);
 }
 
 void GalleryWindow::Post(std::function<void()> fn) {

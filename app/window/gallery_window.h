@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/engine/controls.h"
+#include "app/window/animation_player.h"
 #include "app/window/drag_files.h"
 #include "app/window/window_layout.h"
 
@@ -111,6 +112,7 @@ class GalleryWindow : public QWidget, public Controls {
 
   // The picture boxes' menu, closer look and keys (app/window/picture_actions.cc).
   void SetUpPictureActions();
+  void StartAnimations();
   void OpenLook(BoxNumber box);
   void LookClosed(BoxNumber box);
   void ShowPictureMenu(BoxNumber box, QPoint globalPos);
@@ -144,6 +146,10 @@ class GalleryWindow : public QWidget, public Controls {
   const double pixelRatio_;
   std::function<void()> closeAction_;
 
+  // Every animation in the window runs on this clock, within this budget (app/window/
+  // animation_player.h).
+  AnimationClock* animationClock_ = nullptr;
+  FrameBudget frameBudget_;
   CloserLook* look_ = nullptr;
   QPointer<QWidget> focusBeforeLook_;  // where the focus goes back to when the look closes
   FolderOpener openFolder_;

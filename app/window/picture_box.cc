@@ -39,10 +39,17 @@ Bytes PictureBox::bytes() const {
 }
 
 void PictureBox::SetContent(const BoxContent& content, double pixelRatio) {
+  // The same picture given again (the album told the window more news) plays on undisturbed.
+  const bool same = content.state == BoxState::kPicture && content_.state == BoxState::kPicture &&
+                    content.bytes == content_.bytes && content.picture == content_.picture;
   content_ = content;
-  image_ =
-      content_.state == BoxState::kPicture ? PictureImage(content_.picture, pixelRatio) : QImage();
-  shown_ = QImage();
+  if (!same) {
+    player_.reset();
+    image_ = content_.state == BoxState::kPicture ? PictureImage(content_.picture, pixelRatio)
+                                                  : QImage();
+    shown_ = QImage();
+    StartAnimation(pixelRatio);
+  }
   pressed_ = Qt::NoButton;
   QString tip;
   if (content_.state == BoxState::kFailed) tip = FromGbk(content_.why);
@@ -52,6 +59,15 @@ void PictureBox::SetContent(const BoxContent& content, double pixelRatio) {
   setToolTip(tip);
   UpdateDescription();
   update();
+}
+
+void PictureBox::StartAnimation(double pixelRatio) {
+  const DecodedPicture* first = content_.picture.get();
+  if (!first || !first->animated || !animation_.clock) return;
+  // Frames the size of the first one, which was fitted to the box.
+  player_ = std::make_unique<AnimationPlayer>(
+      content_.bytes, QSize(first->width, first->height), animation_,
+      [this, pixelRatio](const auto& frame) { SetFrame(PictureImage(frame, pixelRatio)); });
 }
 
 void PictureBox::SetFrame(const QImage& frame) {

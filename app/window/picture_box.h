@@ -2,8 +2,10 @@
 
 #include <QImage>
 #include <QWidget>
+#include <memory>
 
 #include "app/engine/controls.h"
+#include "app/window/animation_player.h"
 
 class QPainter;
 
@@ -40,6 +42,10 @@ class PictureBox : public QWidget {
   // Shows frame in place of the picture's image, at the same size on screen: the next frame of
   // an animation.
   void SetFrame(const QImage& frame);
+  // How the box plays an animated picture; without it, the first frame stands.
+  void SetAnimation(AnimationContext animation) { animation_ = std::move(animation); }
+  // Whether the box plays an animation now.
+  [[nodiscard]] bool Animates() const { return player_ && !player_->Stopped(); }
   // The image on screen; null when the box shows no picture.
   [[nodiscard]] const QImage& image() const { return image_; }
   // How much the window is scaled from its design size: a picture smaller than the box grows
@@ -73,6 +79,7 @@ class PictureBox : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
+  void StartAnimation(double pixelRatio);
   void UpdateDescription();
   [[nodiscard]] QRect PictureArea() const;
   void PaintContent(QPainter& painter);
@@ -83,6 +90,8 @@ class PictureBox : public QWidget {
   // image_ smoothly scaled to the size it was last painted at, in device pixels: made again only
   // when that size changes.
   QImage shown_;
+  AnimationContext animation_;
+  std::unique_ptr<AnimationPlayer> player_;
   double scale_ = 1;
   // The button of a press that may still become a click, and where it went down.
   Qt::MouseButton pressed_ = Qt::NoButton;
