@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "tools/picture_encode.h"
+#include "tools/still_encode.h"
 
 namespace gallery {
 namespace {
@@ -83,6 +84,57 @@ std::string DemoJpeg(int album, int number) {
 
 std::string DemoPng(int album, int number) {
   return EncodePng(Draw(album, number), kWidth, kHeight, 3);
+}
+
+namespace {
+
+// RGBA pixels of Draw's picture; with a transparent background when `clear`.
+RgbaPixels DrawRgba(int album, int number, bool clear) {
+  const std::vector<unsigned char> rgb = Draw(album, number);
+  const unsigned char* corner = rgb.data();
+  RgbaPixels rgba(static_cast<std::size_t>(kWidth) * kHeight * 4);
+  for (std::size_t i = 0; i < rgba.size() / 4; ++i) {
+    const unsigned char* p = &rgb[i * 3];
+    const bool background = p[0] == corner[0] && p[1] == corner[1] && p[2] == corner[2];
+    rgba[i * 4] = p[0], rgba[i * 4 + 1] = p[1], rgba[i * 4 + 2] = p[2];
+    rgba[i * 4 + 3] = clear && background ? 0 : 255;
+  }
+  return rgba;
+}
+
+}  // namespace
+
+std::string DemoMixedExtension(int number) {
+  static const char* const kExtensions[] = {"jpg", "gif", "webp", "webp", "avif", "bmp", "png"};
+  return kExtensions[number % 7];
+}
+
+DemoFile DemoMixedPicture(int album, int number) {
+  switch (number % 7) {
+    case 1:
+      return {EncodeAnimatedGif(kWidth, kHeight, 12, 8), "gif", "image/gif"};
+    case 2:
+      return {EncodeWebp(DrawRgba(album, number, false), kWidth, kHeight, {}), "webp",
+              "image/webp"};
+    case 3: {
+      WebpOptions lossless;
+      lossless.lossless = true;
+      return {EncodeWebp(DrawRgba(album, number, true), kWidth, kHeight, lossless), "webp",
+              "image/webp"};
+    }
+    case 4: {
+      AvifOptions avif;
+      avif.quantizer = 20;
+      return {EncodeAvif(DrawRgba(album, number, false), kWidth, kHeight, avif), "avif",
+              "image/avif"};
+    }
+    case 5:
+      return {EncodeBmp(DrawRgba(album, number, false), kWidth, kHeight), "bmp", "image/bmp"};
+    case 6:
+      return {EncodePng(DrawRgba(album, number, true), kWidth, kHeight, 4), "png", "image/png"};
+    default:
+      return {DemoJpeg(album, number), "jpg", "image/jpeg"};
+  }
 }
 
 }  // namespace gallery

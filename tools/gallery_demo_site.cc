@@ -96,9 +96,13 @@ std::string ListPageUtf8(int page, bool utf8) {
   return html + "</ul></body></html>\r\n";
 }
 
+// Albums ending in 8 hold every format the program shows.
+bool MixedAlbum(int album) { return album % 10 == 8; }
+
 std::string PictureName(int album, int n) {
-  return std::to_string(album) + "-" + std::to_string(n) +
-         (album % 10 == 9 && n == 4 ? ".png" : ".jpg");
+  std::string extension = album % 10 == 9 && n == 4 ? "png" : "jpg";
+  if (MixedAlbum(album)) extension = DemoMixedExtension(n);
+  return std::to_string(album) + "-" + std::to_string(n) + "." + extension;
 }
 
 std::string AlbumPageUtf8(int album) {
@@ -138,6 +142,11 @@ Reply SitePage(const RecordedRequest& r) {
 Reply Picture(const RecordedRequest& r) {
   int album = 0, n = 0;
   char extension[8] = {};
+  if (std::sscanf(r.target.c_str(), "/%d-%d.%4s", &album, &n, extension) == 3 &&
+      MixedAlbum(album)) {
+    DemoFile file = DemoMixedPicture(album, n);
+    return MakeReply("200 OK", {"Content-Type: " + file.contentType}, std::move(file.bytes));
+  }
   if (std::sscanf(r.target.c_str(), "/%d-%d.%3s", &album, &n, extension) == 3) {
     const bool png = std::string(extension) == "png";
     return MakeReply("200 OK", {png ? "Content-Type: image/png" : "Content-Type: image/jpeg"},

@@ -90,6 +90,29 @@ shoot_picture_actions() {  # folder
   echo "saved $out/closer-look.png $out/picture-menu.png $out/save-as.png"
 }
 
+# The demo's album of many formats (10008: JPEG, animated GIF, WebP with and without alpha, AVIF,
+# BMP and PNG), then the closer look at a transparent WebP zoomed in.
+shoot_formats() {  # folder
+  local out=$1
+  mkdir -p "$out"
+  start_xvfb 1040x760x24
+  start_app
+  find_window
+  wait_for_album '[0-9]+' 60
+  for _ in 1 2 3 4 5 6 7; do click_next; done
+  wait_for_album 10008 60
+  sleep 1
+  "$build/tools/grab-screen" "$out/formats.png" 50 50 938 646
+  box_rect 10
+  xdotool mousemove --window "$window" $((box_x + box_w / 2)) $((box_y + box_h / 2)) click 2
+  sleep 1
+  xdotool key plus plus plus
+  sleep 1
+  "$build/tools/grab-screen" "$out/closer-look-zoomed.png" 50 50 938 646
+  stop_app
+  echo "saved $out/formats.png $out/closer-look-zoomed.png"
+}
+
 start_site
 fresh_home
 shoot 1 "$docs/window.png"
@@ -97,3 +120,4 @@ shoot 2 "$docs/window@2x.png"
 shoot_scale_2 "$docs/scale-2.png"
 shoot_dark "$docs/dark-theme.png"
 shoot_picture_actions "$docs/screenshots"
+shoot_formats "$docs/screenshots"
