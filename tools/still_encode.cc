@@ -188,6 +188,15 @@ std::string RedBlueSwappedProfile() {
   return profile;
 }
 
+std::string LinearGreyProfile() {
+  cmsCIExyY white;
+  cmsWhitePointFromTemp(&white, 6504);
+  cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
+  const std::string profile = SavedProfile(cmsCreateGrayProfile(&white, linear));
+  cmsFreeToneCurve(linear);
+  return profile;
+}
+
 std::string SrgbProfile() { return SavedProfile(cmsCreate_sRGBProfile()); }
 
 std::string ExifWithOrientation(int orientation) {

@@ -29,28 +29,57 @@ constexpr int kQtAllocationLimitMb = static_cast<int>(kMaxPicturePixels * 4 / (1
   return true;
 }();
 
-// The size a BMP header claims: 16-bit sides in OS/2's 12-byte header, 32-bit ones (a negative
-// height for top-down rows) in the others. Read here as Qt refuses sizes it finds too large as
-// broken headers, and those are pictures too large to show.
-std::uint64_t ClaimedPixels(std::string_view bytes) {
-  const auto at = [bytes](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
-  const auto little = [&at](std::size_t i, int n) {
+// What a BMP's headers say of its pixels: 16-bit sides in OS/2's 12-byte header, 32-bit ones (a
+// negative height for top-down rows) in the others. Qt reads them too, but takes sizes it finds
+// too large for broken headers, and leaves the rows of a file cut short as its memory happened
+// to hold; both are told here first.
+struct BmpHeader {
+  std::uint64_t width = 0;
+  std::uint64_t height = 0;
+  std::uint32_t bitsPerPixel = 0;
+  std::uint32_t compression = 0;  // 0 (none) and 3 (bit fields) store whole rows
+  std::uint32_t pixelsAt = 0;
+};
+
+BmpHeader ReadHeader(std::string_view bytes) {
+  const auto little = [bytes](std::size_t at, int n) {
     std::uint32_t v = 0;
-    for (int k = n - 1; k >= 0; --k) v = (v << 8) | at(i + static_cast<std::size_t>(k));
+    for (int k = n - 1; k >= 0; --k) {
+      v = (v << 8) | static_cast<std::uint8_t>(bytes[at + static_cast<std::size_t>(k)]);
+    }
     return v;
   };
-  if (bytes.size() < 26) return 0;
-  if (little(14, 4) == 12) return std::uint64_t{little(18, 2)} * little(20, 2);
-  const auto width = static_cast<std::int32_t>(little(18, 4));
-  const auto height = static_cast<std::int32_t>(little(22, 4));
-  return static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(width))) *
-         static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(height)));
+  const auto side = [](std::uint32_t v) {
+    return static_cast<std::uint64_t>(
+        std::abs(static_cast<std::int64_t>(static_cast<std::int32_t>(v))));
+  };
+  BmpHeader header;
+  if (bytes.size() < 26) return header;
+  header.pixelsAt = little(10, 4);
+  if (little(14, 4) == 12) {
+    header.width = little(18, 2), header.height = little(20, 2),
+    header.bitsPerPixel = little(24, 2);
+  } else if (bytes.size() >= 34) {
+    header.width = side(little(18, 4)), header.height = side(little(22, 4));
+    header.bitsPerPixel = little(28, 2), header.compression = little(30, 4);
+  }
+  return header;
+}
+
+// Whether an uncompressed BMP's file ends before its last row does.
+bool CutShort(const BmpHeader& header, std::size_t size) {
+  // RLE runs may end anywhere: such a file is left to Qt.
+  if (header.compression != 0 && header.compression != 3) return false;
+  const std::uint64_t rowBytes = (header.width * header.bitsPerPixel + 31) / 32 * 4;
+  return header.pixelsAt + rowBytes * header.height > size;
 }
 
 }  // namespace
 
 DecodedPicture ReadBmp(std::string_view bytes) {
-  if (ClaimedPixels(bytes) > kMaxPicturePixels) return Failure(PictureFault::kTooLarge);
+  const BmpHeader header = ReadHeader(bytes);
+  if (header.width * header.height > kMaxPicturePixels) return Failure(PictureFault::kTooLarge);
+  if (CutShort(header, bytes.size())) return Failure(PictureFault::kDamaged);
   // The bytes are read in place: QByteArray::fromRawData copies nothing.
   const QByteArray data =
       QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));

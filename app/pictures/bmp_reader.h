@@ -1,6 +1,6 @@
 #pragma once
 
-// BMP pictures, read by Qt's reader: the one part of app/pictures that uses Qt.
+// BMP pictures, read by Qt's reader: the only code in app/pictures that uses Qt.
 
 #include <string_view>
 

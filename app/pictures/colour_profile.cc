@@ -7,6 +7,7 @@
 #include <lcms2.h>
 
 #include <array>
+#include <cstdint>
 #include <cmath>
 #include <list>
 #include <memory>
@@ -59,12 +60,22 @@ bool IsSrgb(cmsHPROFILE profile) {
   return true;
 }
 
+// The colour space an ICC header names (bytes 16 to 19). Read from the bytes, not through
+// cmsGetColorSpace, whose enum can hold no value a hostile profile names.
+std::uint32_t ColourSpace(std::string_view iccProfile) {
+  std::uint32_t space = 0;
+  for (std::size_t i = 16; i < 20 && i < iccProfile.size(); ++i) {
+    space = (space << 8) | static_cast<std::uint8_t>(iccProfile[i]);
+  }
+  return space;
+}
+
 // The transform from a profile to sRGB; null when none is needed or none can be made.
 Transform MakeTransform(std::string_view iccProfile) {
   const Profile profile(
       cmsOpenProfileFromMem(iccProfile.data(), static_cast<cmsUInt32Number>(iccProfile.size())));
   if (!profile) return nullptr;
-  const cmsColorSpaceSignature space = cmsGetColorSpace(profile.get());
+  const std::uint32_t space = ColourSpace(iccProfile);
   if (space != cmsSigRgbData && space != cmsSigGrayData) return nullptr;
   if (space == cmsSigRgbData && IsSrgb(profile.get())) return nullptr;
   const Profile srgb(cmsCreate_sRGBProfile());

@@ -62,6 +62,12 @@ DecodedPicture DecodeBitstream(const std::uint8_t* data, std::size_t size, int w
     config.options.use_scaling = 1;
     config.options.scaled_width = width;
     config.options.scaled_height = height;
+    if (width * 2 <= config.input.width) {
+      // Shrunk at least by half, a picture loses what the loop filter and the smooth chroma
+      // upsampling add; skip them, as JPEG's box decoding takes libjpeg's fast methods.
+      config.options.bypass_filtering = 1;
+      config.options.no_fancy_upsampling = 1;
+    }
   }
   DecodedPicture picture;
   picture.width = width;

@@ -32,6 +32,16 @@ AvifOptions Avif(int depth, int quarterTurns = 0, std::string iccProfile = {}) {
   return options;
 }
 
+// A JPEG with a profile in one APP2 marker right after its SOI, as cameras write it.
+std::string WithIccProfile(std::string jpeg, const std::string& profile) {
+  const std::string app2 = std::string("ICC_PROFILE\0\x01\x01", 14) + profile;
+  const std::size_t length = app2.size() + 2;
+  jpeg.insert(2, std::string{'\xFF', '\xE2', static_cast<char>(length >> 8),
+                             static_cast<char>(length & 0xFF)} +
+                     app2);
+  return jpeg;
+}
+
 struct Fixture {
   const char* name;
   std::string bytes;
@@ -119,11 +129,7 @@ TEST(StillFormatsTest, BoxSizeIsFittedAndWebpDecodesAtIt) {
 TEST(StillFormatsTest, IccProfilesAreApplied) {
   const RgbaPixels pixels = HalfRedRgba(32, 32);
   const std::string swapped = RedBlueSwappedProfile();
-  std::string jpeg = testing::EncodeJpeg(32, 32, 3);
-  const std::string app2 = std::string("ICC_PROFILE\0\x01\x01", 14) + swapped;
-  jpeg.insert(2, std::string{'\xFF', '\xE2', static_cast<char>((app2.size() + 2) >> 8),
-                             static_cast<char>((app2.size() + 2) & 0xFF)} +
-                     app2);
+  const std::string jpeg = WithIccProfile(testing::EncodeJpeg(32, 32, 3), swapped);
   for (const Fixture& f :
        std::vector<Fixture>{{"JPEG", jpeg},
                             {"PNG", EncodePngWithProfile(pixels, 32, 32, swapped)},
@@ -140,6 +146,19 @@ TEST(StillFormatsTest, IccProfilesAreApplied) {
   ASSERT_FALSE(srgb.empty());
   EXPECT_EQ(PixelAt(srgb, 4, 4).r, 255);
   EXPECT_EQ(PixelAt(srgb, 4, 4).b, 0);
+}
+
+// A grey JPEG whose profile is of linear light shows lighter, still grey.
+TEST(StillFormatsTest, GreyProfilesAreApplied) {
+  const DecodedPicture picture =
+      DecodePicture(WithIccProfile(testing::EncodeJpeg(32, 32, 1), LinearGreyProfile()), 0, 0);
+  ASSERT_FALSE(picture.empty());
+  const testing::Rgba left = PixelAt(picture, 4, 4), right = PixelAt(picture, 28, 4);
+  EXPECT_NEAR(left.r, 229, 4);
+  EXPECT_NEAR(right.r, 124, 4);
+  EXPECT_EQ(left.r, left.g);
+  EXPECT_EQ(left.r, left.b);
+  EXPECT_EQ(left.a, 255);
 }
 
 // An AVIF's irot box and a WebP's EXIF orientation turn the picture as browsers show it.

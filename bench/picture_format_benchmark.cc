@@ -1,0 +1,142 @@
+// Decoding a 2000 × 1500 picture of each still format at box size (184 × 144), as the album's
+// boxes do, beside the same library decoding it whole with its plainest call: what decoding at
+// box size saves (WebP scales as it decodes; AVIF, PNG and BMP decode whole and then fit).
+
+#include <avif/avif.h>
+#include <benchmark/benchmark.h>
+#include <png.h>
+#include <webp/decode.h>
+
+#include <QByteArray>
+#include <QImage>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/pictures/picture_decoder.h"
+#include "tools/picture_encode.h"
+#include "tools/still_encode.h"
+
+namespace gallery::bench {
+namespace {
+
+constexpr int kWidth = 2000, kHeight = 1500;
+
+// Smooth gradients with soft waves of detail, like bench/big_jpeg.h's photo.
+const RgbaPixels& Photo() {
+  static const RgbaPixels pixels = [] {
+    RgbaPixels p(static_cast<std::size_t>(kWidth) * kHeight * 4);
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        unsigned char* q = &p[(static_cast<std::size_t>(y) * kWidth + x) * 4];
+        q[0] = static_cast<unsigned char>(x * 255 / kWidth);
+        q[1] = static_cast<unsigned char>(y * 255 / kHeight);
+        q[2] = static_cast<unsigned char>(128 + 100 * std::sin(x / 23.0) * std::cos(y / 31.0));
+        q[3] = 255;
+      }
+    }
+    return p;
+  }();
+  return pixels;
+}
+
+const std::string& Webp() {
+  static const std::string bytes = EncodeWebp(Photo(), kWidth, kHeight, WebpOptions());
+  return bytes;
+}
+const std::string& Avif() {
+  static const std::string bytes = [] {
+    AvifOptions options;
+    options.quantizer = 24;
+    return EncodeAvif(Photo(), kWidth, kHeight, options);
+  }();
+  return bytes;
+}
+const std::string& Png() {
+  static const std::string bytes = EncodePng(Photo(), kWidth, kHeight, 4);
+  return bytes;
+}
+const std::string& Bmp() {
+  static const std::string bytes = EncodeBmp(Photo(), kWidth, kHeight);
+  return bytes;
+}
+
+void Box(benchmark::State& state, const std::string& bytes) {
+  for (auto _ : state) {
+    const DecodedPicture picture = DecodePicture(bytes, 184, 144);
+    if (picture.empty()) state.SkipWithError("not decoded");
+    benchmark::DoNotOptimize(picture.rgba.data());
+  }
+}
+
+void BM_WebpDecodeAtBoxSize(benchmark::State& state) { Box(state, Webp()); }
+void BM_WebpBaselineFullSize(benchmark::State& state) {
+  const std::string& bytes = Webp();
+  for (auto _ : state) {
+    int w = 0, h = 0;
+    std::uint8_t* rgba =
+        WebPDecodeRGBA(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), &w, &h);
+    benchmark::DoNotOptimize(rgba);
+    WebPFree(rgba);
+  }
+}
+
+void BM_AvifDecodeAtBoxSize(benchmark::State& state) { Box(state, Avif()); }
+void BM_AvifBaselineFullSize(benchmark::State& state) {
+  const std::string& bytes = Avif();
+  for (auto _ : state) {
+    avifDecoder* decoder = avifDecoderCreate();
+    avifImage* image = avifImageCreateEmpty();
+    avifDecoderReadMemory(decoder, image, reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                          bytes.size());
+    avifRGBImage rgb;
+    avifRGBImageSetDefaults(&rgb, image);
+    rgb.format = AVIF_RGB_FORMAT_RGBA;
+    rgb.depth = 8;
+    avifRGBImageAllocatePixels(&rgb);
+    avifImageYUVToRGB(image, &rgb);
+    benchmark::DoNotOptimize(rgb.pixels);
+    avifRGBImageFreePixels(&rgb);
+    avifImageDestroy(image);
+    avifDecoderDestroy(decoder);
+  }
+}
+
+void BM_PngDecodeAtBoxSize(benchmark::State& state) { Box(state, Png()); }
+void BM_PngBaselineFullSize(benchmark::State& state) {
+  const std::string& bytes = Png();
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kWidth) * kHeight * 4);
+  for (auto _ : state) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    png_image_begin_read_from_memory(&image, bytes.data(), bytes.size());
+    image.format = PNG_FORMAT_RGBA;
+    png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
+    benchmark::DoNotOptimize(pixels.data());
+  }
+}
+
+void BM_BmpDecodeAtBoxSize(benchmark::State& state) { Box(state, Bmp()); }
+void BM_BmpBaselineFullSize(benchmark::State& state) {
+  const std::string& bytes = Bmp();
+  for (auto _ : state) {
+    QImage image = QImage::fromData(
+        QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())), "BMP");
+    image.convertTo(QImage::Format_RGBA8888);
+    benchmark::DoNotOptimize(image.constBits());
+  }
+}
+
+BENCHMARK(BM_WebpDecodeAtBoxSize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WebpBaselineFullSize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AvifDecodeAtBoxSize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AvifBaselineFullSize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngDecodeAtBoxSize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngBaselineFullSize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BmpDecodeAtBoxSize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BmpBaselineFullSize)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace gallery::bench
+
+BENCHMARK_MAIN();
