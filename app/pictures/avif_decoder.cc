@@ -49,6 +49,11 @@ int MirrorOrientation(const avifImage& image) {
   return image.imir.mode == 0 ? 4 : 2;
 }
 
+// An AV1 picture costs far more than its RGBA while it decodes: dav1d's frame (up to six bytes a
+// pixel at 12 bits and 4:4:4), libavif's planes, then the RGBA. A 4096 square (16.7 megapixels,
+// more than a phone's 12 MP photo) keeps one decode near 270 MB at worst; 50 MP would pass 800.
+constexpr std::uint64_t kMaxAvifPixels = 4096 * 4096;
+
 using Decoder = std::unique_ptr<avifDecoder, DecoderDeleter>;
 
 // A decoder that has parsed bytes' boxes (nothing decoded yet); null when none could be made.
@@ -59,7 +64,7 @@ Decoder Parsed(std::string_view bytes, avifResult& result) {
   decoder->maxThreads = 1;  // the pictures already decode side by side on the worker pool
   // Checked by libavif against the container's sizes, grids included, and by dav1d against the
   // frame's, before either allocates pixels.
-  decoder->imageSizeLimit = static_cast<std::uint32_t>(kMaxPicturePixels);
+  decoder->imageSizeLimit = static_cast<std::uint32_t>(kMaxAvifPixels);
   decoder->imageDimensionLimit = kMaxAvifSide;
   // Browsers show files that leave out boxes the format asks for (pixi, a clap's exactness).
   decoder->strictFlags = AVIF_STRICT_DISABLED;
@@ -91,7 +96,7 @@ DecodedPicture DecodeAvif(std::string_view bytes, int fitWidth, int fitHeight) {
   result = avifDecoderNextImage(decoder.get());
   if (result != AVIF_RESULT_OK) return PictureFailure(FaultOf(result));
   const avifImage& image = *decoder->image;
-  if (static_cast<std::uint64_t>(image.width) * image.height > kMaxPicturePixels) {
+  if (static_cast<std::uint64_t>(image.width) * image.height > kMaxAvifPixels) {
     return PictureFailure(PictureFault::kTooLarge);
   }
   DecodedPicture picture;
