@@ -1,6 +1,9 @@
 #include "app/engine/picture_request.h"
 
-#include <cctype>
+#include <string_view>
+
+#include "app/pictures/picture_format.h"
+#include "platform/ascii_case.h"
 
 namespace gallery {
 
@@ -14,14 +17,25 @@ std::optional<TransferRequest> PictureRequest(const Text& address, const Gallery
   return request;
 }
 
+namespace {
+
+// Markup where a picture should be, whatever its label: what hotlink guards answer with. A picture
+// never starts with "<" (SVG, which does, is not shown).
+bool StartsAsMarkup(std::string_view body) {
+  if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);
+  const std::size_t first = body.find_first_not_of(" \t\r\n");
+  return first != std::string_view::npos && body[first] == '<';
+}
+
+}  // namespace
+
 bool PlainlyNoPicture(const TransferResult& answer) {
-  const std::string* type = answer.Field("content-type");
-  if (!type) return false;
-  std::string lower;
-  for (const char c : *type)
-    lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower.rfind("text/", 0) == 0 || lower.rfind("application/xhtml", 0) == 0 ||
-         lower.rfind("application/json", 0) == 0;
+  if (const std::string* type = answer.Field("content-type")) {
+    for (std::string_view text : {"text/", "application/xhtml", "application/json"}) {
+      if (platform::AsciiStartsWithIgnoringCase(*type, text)) return true;
+    }
+  }
+  return SniffPicture(answer.body) == PictureFormat::kNone && StartsAsMarkup(answer.body);
 }
 
 }  // namespace gallery

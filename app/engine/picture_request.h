@@ -21,9 +21,10 @@ namespace gallery {
                                                             const std::string& caFile);
 
 // Whether the answer to a picture request is plainly no picture: the server itself calls it text
-// (an HTML page saying "no hotlinking", a JSON error), whatever its status. Such an answer is
-// neither shown nor saved under a picture's name.
-// PlainlyNoPicture(answer with "Content-Type: text/html; charset=utf-8") is true.
+// (an HTML page saying "no hotlinking", a JSON error), whatever its status, or it is markup
+// whatever its label (an HTML page sent as image/jpeg). Such an answer is neither shown nor saved
+// under a picture's name. PlainlyNoPicture(answer with "Content-Type: text/html; charset=utf-8")
+// is true; so is an answer labelled image/jpeg whose body starts "<!DOCTYPE html>".
 [[nodiscard]] bool PlainlyNoPicture(const TransferResult& answer);
 
 }  // namespace gallery

@@ -342,9 +342,11 @@ TEST_F(AlbumEngineTest, AnswerThatIsPlainlyNoPictureFailsItsBox) {
                  {MakeReply("200 OK", {"Content-Type: application/json"}, "{}")});
   site_.FailNext("/pics/100-5.jpg",
                  {MakeReply("200 OK", {"Content-Type: image/jpeg"}, PictureBody("100", 5))});
+  site_.FailNext("/pics/100-6.jpg", {MakeReply("200 OK", {"Content-Type: image/jpeg"},
+                                               "\r\n<!DOCTYPE html><html>no</html>")});
   Start(Settings());
   ASSERT_TRUE(RunUntil([&] { return Settled() && engine_->ShownAlbum() == Text("100"); }));
-  for (int box : {3, 4}) {
+  for (int box : {3, 4, 6}) {
     SCOPED_TRACE(box);
     EXPECT_EQ(controls_.Box(box).state, BoxState::kFailed);
     EXPECT_EQ(controls_.Box(box).why, GbkLiteral("不是图片"));

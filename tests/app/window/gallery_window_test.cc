@@ -5,6 +5,7 @@
 #include "app/window/gallery_window.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -26,9 +27,13 @@
 #include "app/window/picture_box.h"
 #include "tests/app/engine/scoped_no_file_growth.h"
 #include "tests/app/engine/test_site.h"
+#include "tests/app/pictures/picture_fixtures.h"
+#include "tests/app/pictures/still_fixtures.h"
 #include "tests/app/window/offscreen_app.h"
 #include "tests/app/window/window_test_support.h"
 #include "tests/scoped_temp_dir.h"
+#include "tools/picture_encode.h"
+#include "tools/still_encode.h"
 
 namespace gallery {
 namespace {
@@ -199,6 +204,65 @@ TEST_F(GalleryWindowTest, BoxStatesLookDifferent) {
   window.SetPicture(2, contents[2]);
   EXPECT_EQ(box->toolTip(), QString::fromUtf8("服务器"));
   EXPECT_EQ(box->accessibleName(), QString::fromUtf8("图片 1/17"));
+}
+
+// An album of hostile pictures, as a site may serve them: headers claiming huge sizes, files cut
+// short, a page where a picture should be. Each box shows what it can or says why it shows
+// nothing, the album settles, and the process stays far below 400 MB.
+TEST_F(GalleryWindowTest, HostilePicturesAreRefusedCheaplyAndSaySo) {
+  const RgbaPixels pixels = testing::HalfRedRgba(64, 48);
+  const auto half = [](const std::string& bytes) { return bytes.substr(0, bytes.size() / 2); };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* why;  // what the tool tip must say when the box shows nothing
+  };
+  const std::vector<Case> cases = {
+      {"GIF of 1000 frames on a 4000² screen",
+       testing::ReadFile(GALLERY_ANIMATION_FIXTURES "/gif_huge_screen.gif"), nullptr},
+      {"WebP claiming 16383²", testing::WebpHeaderOnly(16383, 16383), "图片太大"},
+      {"AVIF grid claiming 60000²", testing::AvifGridClaiming(60000, 60000), "图片太大"},
+      {"PNG claiming 100000²", testing::PngHeaderOnly(100000, 100000), "图片太大"},
+      {"cut GIF", half(EncodeAnimatedGif(64, 48, 6, 5)), nullptr},
+      {"cut WebP", half(EncodeWebp(pixels, 64, 48, {})), nullptr},
+      {"cut AVIF", half(EncodeAvif(pixels, 64, 48, {})), nullptr},
+      {"cut BMP", half(EncodeBmp(pixels, 64, 48)), nullptr},
+      {"cut PNG", half(EncodePng(std::vector<unsigned char>(pixels), 64, 48, 4)), nullptr},
+      {"a page", "<!DOCTYPE html><html>no hotlinking</html>", "不是图片"},
+  };
+  // Box n shows the page's n-th source: the first is shown by none.
+  std::vector<std::string> addresses = {site_.PictureUrl("unshown.jpg")};
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const std::string name = "h-" + std::to_string(i) + ".jpg";
+    site_.Put("/pics/" + name, cases[i].bytes);
+    addresses.push_back(site_.PictureUrl(name));
+  }
+  site_.Put("/gexingqqziyuan/touxiang/", testing::TestSite::ListPage({"h"}));
+  site_.Put("/gexing/h.html", testing::TestSite::AlbumPage(addresses));
+  GalleryWindow& window = NewWindow();
+  Attach(window);
+  engine_->HandleWindowCreated();
+  window.show();
+  ASSERT_TRUE(WaitUntil([&] {
+    return engine_->Store().Find(Text("h")) && engine_->Store().Find(Text("h"))->Settled(false);
+  })) << window.findChild<QLabel*>("标签2")->text().toStdString();
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const auto* box = window.findChild<PictureBox*>(QString::fromUtf8("图片框%1").arg(i + 2));
+    if (!box->image().isNull()) {
+      EXPECT_EQ(cases[i].why, nullptr);  // shown, at least in part
+      continue;
+    }
+    EXPECT_FALSE(box->toolTip().isEmpty());
+    if (cases[i].why) {
+      EXPECT_TRUE(box->toolTip().contains(QString::fromUtf8(cases[i].why)))
+          << box->toolTip().toStdString();
+    }
+    EXPECT_TRUE(box->accessibleDescription().contains(box->toolTip().section(": ", -1)));
+  }
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  EXPECT_LT(usage.ru_maxrss / 1024, 400);
 }
 
 // The desktop folder's name is one GBK cannot hold; the tool tip shows it all the same.
