@@ -1,5 +1,7 @@
 #include "app/window/animation_player.h"
 
+#include <new>
+
 #include "app/pictures/frame_reader.h"
 
 namespace gallery {
@@ -18,6 +20,27 @@ struct AnimationPlayer::Reading {
   bool opened = false;
   std::unique_ptr<FrameReader> reader;
 };
+
+// What a worker hands back: the next frame (none when the reader could not be opened or memory
+// ran short) and what the reader holds.
+struct AnimationPlayer::Result {
+  std::optional<Frame> frame;
+  std::size_t readerBytes = 0;
+  int loopCount = 0;
+};
+
+void AnimationPlayer::ReadNext(Reading& reading, Result& result) {
+  if (!reading.opened) {
+    reading.opened = true;
+    reading.reader = OpenFrames(reading.bytes, reading.fit.width(), reading.fit.height());
+  }
+  if (!reading.reader) return;
+  PictureFrame next = reading.reader->Next();
+  result.frame = Frame{std::make_shared<const DecodedPicture>(std::move(next.picture)), next.index,
+                       next.delayMs};
+  result.readerBytes = reading.reader->HeldBytes();
+  result.loopCount = reading.reader->LoopCount();
+}
 
 AnimationPlayer::AnimationPlayer(std::shared_ptr<const Bytes> bytes, QSize fitPixels,
                                  AnimationContext context, Show show)
@@ -44,25 +67,15 @@ void AnimationPlayer::Request() {
     return;
   }
   if (!reading_) return;
-  struct Result {
-    std::optional<Frame> frame;
-    std::size_t readerBytes = 0;
-    int loopCount = 0;
-  };
   auto result = std::make_shared<Result>();
   inFlight_ = true;
   context_.background(
-      [reading = reading_, result] {
-        if (!reading->opened) {
-          reading->opened = true;
-          reading->reader = OpenFrames(reading->bytes, reading->fit.width(), reading->fit.height());
+      [reading = reading_, result]() noexcept {
+        try {
+          ReadNext(*reading, *result);
+        } catch (const std::bad_alloc&) {
+          result->frame.reset();  // on a machine short of memory, the frame shown stays
         }
-        if (!reading->reader) return;
-        PictureFrame next = reading->reader->Next();
-        result->frame = Frame{std::make_shared<const DecodedPicture>(std::move(next.picture)),
-                              next.index, next.delayMs};
-        result->readerBytes = reading->reader->HeldBytes();
-        result->loopCount = reading->reader->LoopCount();
       },
       [this, alive = std::weak_ptr<bool>(alive_), result] {
         if (alive.expired()) return;

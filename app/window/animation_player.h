@@ -71,6 +71,9 @@ class AnimationPlayer : private AnimationClock::Client {
     int delayMs = 100;
   };
   struct Reading;
+  struct Result;
+  // On a worker: opens the reader the first time, then reads the frame after the last one read.
+  static void ReadNext(Reading& reading, Result& result);
 
   [[nodiscard]] std::optional<AnimationClock::TimePoint> Due() const override;
   void Advance(AnimationClock::TimePoint now) override;
