@@ -188,6 +188,38 @@ std::string RedBlueSwappedProfile() {
   return profile;
 }
 
+std::string RedBlueSwappedCmykProfile() {
+  // Each grid point's naive RGB, red and blue exchanged, as the Lab an input profile gives.
+  const cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+  const cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+  cmsHTRANSFORM toLab =
+      cmsCreateTransform(srgb, TYPE_RGB_DBL, lab, TYPE_LabV2_16, INTENT_PERCEPTUAL, 0);
+  cmsCloseProfile(srgb);
+  cmsCloseProfile(lab);
+  cmsStage* clut = cmsStageAllocCLut16bit(nullptr, 5, 4, 3, nullptr);
+  cmsStageSampleCLut16bit(
+      clut,
+      [](const cmsUInt16Number in[], cmsUInt16Number out[], void* cargo) -> cmsInt32Number {
+        const auto left = [&](int i) { return 1.0 - in[i] / 65535.0; };  // ink to light
+        const double rgb[3] = {left(2) * left(3), left(1) * left(3), left(0) * left(3)};
+        cmsDoTransform(static_cast<cmsHTRANSFORM>(cargo), rgb, out, 1);
+        return TRUE;
+      },
+      toLab, 0);
+  cmsDeleteTransform(toLab);
+  cmsPipeline* pipeline = cmsPipelineAlloc(nullptr, 4, 3);
+  cmsPipelineInsertStage(pipeline, cmsAT_BEGIN, clut);
+  const cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
+  cmsSetProfileVersion(profile, 2.1);  // lut16, which takes a lone table, and v2 Lab
+  cmsSetDeviceClass(profile, cmsSigInputClass);
+  cmsSetColorSpace(profile, cmsSigCmykData);
+  cmsSetPCS(profile, cmsSigLabData);
+  cmsWriteTag(profile, cmsSigMediaWhitePointTag, cmsD50_XYZ());
+  cmsWriteTag(profile, cmsSigAToB0Tag, pipeline);
+  cmsPipelineFree(pipeline);
+  return SavedProfile(profile);
+}
+
 std::string LinearGreyProfile() {
   cmsCIExyY white;
   cmsWhitePointFromTemp(&white, 6504);

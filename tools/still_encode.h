@@ -43,6 +43,9 @@ struct AvifOptions {
 // An RGB profile with sRGB's tone curves whose red and blue primaries are exchanged: its pure red
 // is sRGB's pure blue. Browsers that apply profiles show (255, 0, 0) in it as blue.
 [[nodiscard]] std::string RedBlueSwappedProfile();
+// A CMYK profile that prints each ink as the naive conversion would, red and blue exchanged: its
+// magenta and yellow (red) is sRGB's blue.
+[[nodiscard]] std::string RedBlueSwappedCmykProfile();
 // A grey profile of linear light: a stored 200 is sRGB's 229, 50 is 124.
 [[nodiscard]] std::string LinearGreyProfile();
 // sRGB as lcms2 writes it: applying it must change nothing.

@@ -7,8 +7,8 @@
 #include <lcms2.h>
 
 #include <array>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -70,36 +70,47 @@ std::uint32_t ColourSpace(std::string_view iccProfile) {
   return space;
 }
 
+// What a transform is made for: RGB or grey pixels in RGBA, or CMYK samples, plain or inverted.
+enum class Source { kRgbaPixels, kCmyk, kInvertedCmyk };
+
 // The transform from a profile to sRGB; null when none is needed or none can be made.
-Transform MakeTransform(std::string_view iccProfile) {
+Transform MakeTransform(std::string_view iccProfile, Source source) {
   const Profile profile(
       cmsOpenProfileFromMem(iccProfile.data(), static_cast<cmsUInt32Number>(iccProfile.size())));
   if (!profile) return nullptr;
   const std::uint32_t space = ColourSpace(iccProfile);
-  if (space != cmsSigRgbData && space != cmsSigGrayData) return nullptr;
-  if (space == cmsSigRgbData && IsSrgb(profile.get())) return nullptr;
+  cmsUInt32Number input = 0;
+  cmsUInt32Number flags = cmsFLAGS_NOCACHE;  // no cache: one transform serves the decoding
+                                             // threads at once
+  if (source == Source::kRgbaPixels && space == cmsSigRgbData) {
+    if (IsSrgb(profile.get())) return nullptr;
+    input = TYPE_RGBA_8;
+    flags |= cmsFLAGS_COPY_ALPHA;
+  } else if (source == Source::kRgbaPixels && space == cmsSigGrayData) {
+    input = kGreyInRgba;
+  } else if (source != Source::kRgbaPixels && space == cmsSigCmykData) {
+    input = source == Source::kInvertedCmyk ? TYPE_CMYK_8_REV : TYPE_CMYK_8;
+  } else {
+    return nullptr;
+  }
   const Profile srgb(cmsCreate_sRGBProfile());
-  // No cache: one transform serves the decoding threads at once.
-  const cmsUInt32Number flags =
-      cmsFLAGS_NOCACHE | (space == cmsSigRgbData ? cmsFLAGS_COPY_ALPHA : 0);
-  return Transform(cmsCreateTransform(profile.get(),
-                                      space == cmsSigRgbData ? TYPE_RGBA_8 : kGreyInRgba,
-                                      srgb.get(), TYPE_RGBA_8, INTENT_PERCEPTUAL, flags));
+  return Transform(
+      cmsCreateTransform(profile.get(), input, srgb.get(), TYPE_RGBA_8, INTENT_PERCEPTUAL, flags));
 }
 
 // The last few profiles seen and their transforms (or null), most recent first.
 class TransformCache {
  public:
-  std::shared_ptr<void> Get(std::string_view iccProfile) {
+  std::shared_ptr<void> Get(std::string_view iccProfile, Source source) {
     const std::lock_guard lock(mutex_);
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-      if (it->profile != iccProfile) continue;
+      if (it->profile != iccProfile || it->source != source) continue;
       entries_.splice(entries_.begin(), entries_, it);
       return entries_.front().transform;
     }
     // Made under the lock: two threads meeting a new profile at once make it once.
-    entries_.push_front(
-        {std::string(iccProfile), std::shared_ptr<void>(MakeTransform(iccProfile))});
+    entries_.push_front({std::string(iccProfile), source,
+                         std::shared_ptr<void>(MakeTransform(iccProfile, source))});
     if (entries_.size() > kKept) entries_.pop_back();
     return entries_.front().transform;
   }
@@ -108,23 +119,39 @@ class TransformCache {
   static constexpr std::size_t kKept = 8;
   struct Entry {
     std::string profile;
+    Source source;
     std::shared_ptr<void> transform;
   };
   std::mutex mutex_;
   std::list<Entry> entries_;
 };
 
+TransformCache& Transforms() {
+  static TransformCache cache;
+  return cache;
+}
+
 }  // namespace
 
 void ConvertToSrgb(std::string_view iccProfile, DecodedPicture& picture) {
   if (iccProfile.empty() || picture.empty()) return;
-  static TransformCache cache;
-  const std::shared_ptr<void> transform = cache.Get(iccProfile);
+  const std::shared_ptr<void> transform = Transforms().Get(iccProfile, Source::kRgbaPixels);
   if (!transform) return;
   const auto width = static_cast<cmsUInt32Number>(picture.width);
   cmsDoTransformLineStride(transform.get(), picture.rgba.data(), picture.rgba.data(), width,
                            static_cast<cmsUInt32Number>(picture.height), width * 4, width * 4, 0,
                            0);
+}
+
+CmykToSrgb::CmykToSrgb(std::string_view iccProfile, bool inverted) {
+  if (iccProfile.empty()) return;
+  transform_ = Transforms().Get(iccProfile, inverted ? Source::kInvertedCmyk : Source::kCmyk);
+}
+
+void CmykToSrgb::ConvertRow(const std::uint8_t* cmyk, int width, std::uint8_t* rgba) const {
+  cmsDoTransform(transform_.get(), cmyk, rgba, static_cast<cmsUInt32Number>(width));
+  // Without an alpha channel in its input lcms2 leaves the output's alone.
+  for (int x = 0; x < width; ++x) rgba[x * 4 + 3] = 255;
 }
 
 }  // namespace gallery

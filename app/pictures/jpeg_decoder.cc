@@ -92,6 +92,7 @@ DecodedPicture DecodeScaled(std::string_view bytes, int fitWidth, int fitHeight,
   d.error.manager.output_message = OnJpegMessage;
   DecodedPicture picture;
   std::vector<std::uint8_t> row;
+  CmykToSrgb cmykProfile({}, false);  // like the others, made before the jump point it outlives
   if (setjmp(d.error.jump)) return PictureFailure(PictureFault::kDamaged);
   jpeg_create_decompress(&d.info);
   d.progress.progress_monitor = OnJpegProgress;
@@ -117,7 +118,9 @@ DecodedPicture DecodeScaled(std::string_view bytes, int fitWidth, int fitHeight,
     d.info.do_fancy_upsampling = FALSE;
   }
   iccProfile = IccProfile(&d.info);
-  jpeg_calc_output_dimensions(&d.info);  // never more pixels than the source's
+  if (cmyk) cmykProfile = CmykToSrgb(iccProfile, d.info.saw_Adobe_marker);
+  if (cmykProfile.Usable()) iccProfile.clear();  // applied here, row by row
+  jpeg_calc_output_dimensions(&d.info);          // never more pixels than the source's
   jpeg_start_decompress(&d.info);
   picture.width = static_cast<int>(d.info.output_width);
   picture.height = static_cast<int>(d.info.output_height);
@@ -128,8 +131,12 @@ DecodedPicture DecodeScaled(std::string_view bytes, int fitWidth, int fitHeight,
     JSAMPROW rows[1] = {row.data()};
     const JDIMENSION y = d.info.output_scanline;
     if (jpeg_read_scanlines(&d.info, rows, 1) != 1) break;
-    ToRgba(row.data(), picture.width, components, d.info.saw_Adobe_marker,
-           picture.rgba.data() + static_cast<std::size_t>(y) * picture.width * 4);
+    std::uint8_t* out = picture.rgba.data() + static_cast<std::size_t>(y) * picture.width * 4;
+    if (cmykProfile.Usable()) {
+      cmykProfile.ConvertRow(row.data(), picture.width, out);
+    } else {
+      ToRgba(row.data(), picture.width, components, d.info.saw_Adobe_marker, out);
+    }
   }
   jpeg_finish_decompress(&d.info);
   return picture;

@@ -124,14 +124,17 @@ TEST(StillFormatsTest, BoxSizeIsFittedAndWebpDecodesAtIt) {
   }
 }
 
-// A profile whose red primary is sRGB's blue: a browser shows the stored red as blue. An sRGB
-// profile changes nothing.
+// A profile whose red primary is sRGB's blue (for the CMYK JPEG: whose red inks print blue): a
+// browser shows the stored red as blue. An sRGB profile changes nothing.
 TEST(StillFormatsTest, IccProfilesAreApplied) {
   const RgbaPixels pixels = HalfRedRgba(32, 32);
   const std::string swapped = RedBlueSwappedProfile();
   const std::string jpeg = WithIccProfile(testing::EncodeJpeg(32, 32, 3), swapped);
+  const std::string cmyk =
+      WithIccProfile(testing::EncodeJpeg(32, 32, 4), RedBlueSwappedCmykProfile());
   for (const Fixture& f :
        std::vector<Fixture>{{"JPEG", jpeg},
+                            {"CMYK JPEG", cmyk},
                             {"PNG", EncodePngWithProfile(pixels, 32, 32, swapped)},
                             {"WebP", EncodeWebp(pixels, 32, 32, Webp(true, swapped))},
                             {"AVIF", EncodeAvif(pixels, 32, 32, Avif(8, 0, swapped))}}) {
