@@ -36,6 +36,21 @@ std::unique_ptr<FrameReader> OpenFrames(std::shared_ptr<const Bytes> bytes, int 
   return OpenFormat(SniffPicture(view), view, std::move(bytes), fitWidth, fitHeight);
 }
 
+DecodedPicture DecodeFrame(std::shared_ptr<const Bytes> bytes, int index) try {
+  const std::unique_ptr<FrameReader> reader = OpenFrames(std::move(bytes), 0, 0);
+  if (!reader || index < 0) return {};
+  // Each frame is drawn over what the ones before it left: read up to it. A reader starts again
+  // at 0 after its last frame.
+  for (int read = 0; read <= index; ++read) {
+    PictureFrame frame = reader->Next();
+    if (frame.picture.empty() || frame.index != read) return {};
+    if (read == index) return std::move(frame.picture);
+  }
+  return {};
+} catch (const std::bad_alloc&) {
+  return {};
+}
+
 std::optional<DecodedPicture> FirstAnimationFrame(PictureFormat format, std::string_view bytes,
                                                   int fitWidth, int fitHeight) {
   // The reader lives within this call, and so do the bytes: nothing to keep alive.

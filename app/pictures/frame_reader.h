@@ -38,4 +38,8 @@ class FrameReader {
 [[nodiscard]] std::unique_ptr<FrameReader> OpenFrames(std::shared_ptr<const Bytes> bytes,
                                                       int fitWidth, int fitHeight);
 
+// Frame `index` of an animation, whole at full size, as its reader composes it: what "复制图片"
+// copies of a picture that moves. Empty when there is no such frame or it cannot be decoded.
+[[nodiscard]] DecodedPicture DecodeFrame(std::shared_ptr<const Bytes> bytes, int index);
+
 }  // namespace gallery

@@ -55,10 +55,11 @@ class AnimationPlayer : private AnimationClock::Client {
   AnimationPlayer(const AnimationPlayer&) = delete;
   AnimationPlayer& operator=(const AnimationPlayer&) = delete;
 
-  // The frame on screen (null before the first one); "复制图片" copies it.
+  // The frame on screen (null before the first one), and its index among the frames.
   [[nodiscard]] const std::shared_ptr<const DecodedPicture>& frame() const {
     return shown_.picture;
   }
+  [[nodiscard]] int FrameIndex() const { return shown_.index; }
   // Whether every frame is kept in memory and no reader is left.
   [[nodiscard]] bool PlaysFromMemory() const { return fromMemory_; }
   // Whether the animation moves no more: played out, or stopped by a fault or the budget.

@@ -21,6 +21,7 @@
 #include "app/engine/album_commands.h"
 #include "app/engine/background_work.h"
 #include "app/engine/saving.h"
+#include "app/pictures/frame_reader.h"
 #include "app/pictures/picture_fit.h"
 #include "app/window/box_keyboard.h"
 #include "app/window/closer_look.h"
@@ -170,19 +171,28 @@ void GalleryWindow::SaveAs(BoxNumber box) {
   (void)work_->SaveAsInBackground(bytes, file, answeredAt, std::move(done));
 }
 
-// The picture as decoded at full size, off this thread.
+// The picture as decoded at full size, off this thread; of a picture that moves, the frame on
+// screen when the entry was chosen.
 void GalleryWindow::CopyPicture(BoxNumber box) {
   const std::shared_ptr<const Bytes> bytes = BoxWidget(box)->content().bytes;
   if (!bytes) return;
-  Decode(bytes, 0, 0, [this](std::shared_ptr<const DecodedPicture> picture) {
+  auto copy = [this](const std::shared_ptr<const DecodedPicture>& picture, const char* said) {
     const QImage image = PictureImage(picture, 1.0);
     if (image.isNull()) {
       ShowLabelMessage(QString::fromUtf8("未能复制:\n无法显示"), QString());
       return;
     }
     QGuiApplication::clipboard()->setImage(image);
-    ShowLabelMessage(QString::fromUtf8("已复制图片"), QString());
-  });
+    ShowLabelMessage(QString::fromUtf8(said), QString());
+  };
+  const std::optional<int> frame = BoxWidget(box)->ShownFrame();
+  if (!frame) {
+    Decode(bytes, 0, 0, [copy](auto picture) { copy(picture, "已复制图片"); });
+    return;
+  }
+  auto picture = std::make_shared<DecodedPicture>();
+  work_->RunInBackground([bytes, index = *frame, picture] { *picture = DecodeFrame(bytes, index); },
+                         [copy, picture] { copy(picture, "已复制图片 (当前一帧)"); });
 }
 
 std::unique_ptr<QMimeData> GalleryWindow::DragData(BoxNumber box, const QImage& shown) {

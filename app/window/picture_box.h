@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 #include "app/engine/controls.h"
 #include "app/window/animation_player.h"
@@ -46,6 +47,12 @@ class PictureBox : public QWidget {
   void SetAnimation(AnimationContext animation) { animation_ = std::move(animation); }
   // Whether the box plays an animation now.
   [[nodiscard]] bool Animates() const { return player_ && !player_->Stopped(); }
+  // Which frame of its animation the box shows; none for a still picture, and before the player
+  // shows its first frame.
+  [[nodiscard]] std::optional<int> ShownFrame() const {
+    if (!player_ || !player_->frame()) return std::nullopt;
+    return player_->FrameIndex();
+  }
   // The image on screen; null when the box shows no picture.
   [[nodiscard]] const QImage& image() const { return image_; }
   // How much the window is scaled from its design size: a picture smaller than the box grows

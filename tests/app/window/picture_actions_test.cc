@@ -30,6 +30,7 @@
 #include "tests/app/pictures/picture_fixtures.h"
 #include "tests/app/window/window_test_support.h"
 #include "tests/scoped_temp_dir.h"
+#include "tools/picture_encode.h"
 
 namespace gallery {
 namespace {
@@ -353,6 +354,29 @@ TEST_F(PictureActionsTest, LargeJpegAndPngAreShownAndCopiedWhole) {
     EXPECT_EQ(QGuiApplication::clipboard()->image().size(), size);
     EXPECT_EQ(Label("标签1")->text(), QString::fromUtf8("已复制图片"));
   }
+}
+
+// A picture that moves is copied as the frame on screen, whole: frame k of EncodeAnimatedGif(40,
+// 10, 4, …) has its red band in the k-th quarter.
+TEST_F(PictureActionsTest, MovingPictureIsCopiedAsTheFrameOnScreen) {
+  png_ = EncodeAnimatedGif(40, 10, 4, 10);
+  Start();
+  ASSERT_TRUE(WaitUntil([&] { return Box(4)->ShownFrame().value_or(0) > 0; }));
+  QAction* copy = OpenMenu(4)["复制图片"];
+  QGuiApplication::clipboard()->clear();
+  const int shown = *Box(4)->ShownFrame();
+  Choose(copy);
+  ASSERT_TRUE(WaitUntil([] { return !QGuiApplication::clipboard()->image().isNull(); }));
+  const QImage copied =
+      QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGBA8888);
+  ASSERT_EQ(copied.size(), QSize(40, 10));
+  int band = -1;
+  for (int x = 0; x < copied.width() && band < 0; ++x) {
+    const QColor c = copied.pixelColor(x, 0);
+    if (c.red() > 200 && c.green() < 60) band = x * 4 / copied.width();
+  }
+  EXPECT_EQ(band, shown);
+  EXPECT_EQ(Label("标签1")->text(), QString::fromUtf8("已复制图片 (当前一帧)"));
 }
 
 // "另存为…" suggests album, box and the real extension; it writes a new file, and replaces one
