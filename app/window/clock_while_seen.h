@@ -6,9 +6,8 @@ namespace gallery {
 
 class AnimationClock;
 
-// Runs clock only while window can be seen: shown, not minimised, and exposed (a window that is
-// fully covered, or on another workspace, is not exposed on platforms that say so, X11 through
-// its visibility events and Wayland through its frame callbacks). Lives as long as window.
+// Runs clock only while window can be seen: shown, not minimised, exposed (a window on another
+// workspace is not), and on X11 not fully covered by other windows. Lives as long as window.
 void RunClockWhileSeen(QWidget& window, AnimationClock& clock);
 
 }  // namespace gallery
