@@ -30,7 +30,7 @@ desktop-file-validate "$work/root/usr/share/applications/gallery-browser.desktop
   fail "desktop entry rejected"
 depends=$(dpkg-deb -f "$deb" Depends)
 for package in libqt6widgets6 qt6-qpa-plugins qt6-wayland libcurl4 libssl3 libpcre2-16-0 \
-               libjpeg62-turbo libpng16-16 libwebp7 libwebpdemux2 libavif15 liblcms2-2 \
+               libjpeg62-turbo libpng16-16 libgif7 libwebp7 libwebpdemux2 libavif15 liblcms2-2 \
                fonts-wqy-zenhei; do
   [[ "$depends" == *"$package"* ]] || fail "Depends lacks $package: $depends"
 done
@@ -47,8 +47,8 @@ for word in '.SH 选项' '\-\-site\-root' '\-\-picture\-root' '\-\-proxy' 'conne
 done
 
 # The libraries' versions come from dpkg-shlibdeps.
-for package in libqt6widgets6 libcurl4 libpcre2-16-0 libjpeg62-turbo libpng16-16 libwebp7 \
-               libwebpdemux2 libavif15 liblcms2-2; do
+for package in libqt6widgets6 libcurl4 libpcre2-16-0 libjpeg62-turbo libpng16-16 libgif7 \
+               libwebp7 libwebpdemux2 libavif15 liblcms2-2; do
   [[ "$depends" =~ $package\ \(\>=\ [0-9] ]] || fail "Depends gives no version of $package: $depends"
 done
 
