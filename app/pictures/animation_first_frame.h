@@ -18,6 +18,10 @@ namespace gallery {
                                                                 std::string_view bytes,
                                                                 int fitWidth, int fitHeight);
 
+// Whether bytes of that format claim an animation whose canvas is over kMaxAnimationPixels, which
+// DecodePicture shows still. Read from headers alone.
+[[nodiscard]] bool TooLargeToAnimate(PictureFormat format, std::string_view bytes);
+
 // A GIF shown still: its first frame, fitted.
 [[nodiscard]] DecodedPicture DecodeGif(std::string_view bytes, int fitWidth, int fitHeight);
 

@@ -192,6 +192,29 @@ std::optional<ApngLayout> ReadLayout(std::string_view bytes) {
   return walk.layout;
 }
 
+}  // namespace
+
+std::optional<PictureSize> ApngAnimationCanvas(std::string_view bytes) {
+  if (bytes.substr(0, 8) != kSignature) return std::nullopt;
+  const std::optional<Chunk> ihdr = ChunkAt(bytes, 8);
+  if (!ihdr || ihdr->type != Tag("IHDR") || ihdr->data.size() != 13) return std::nullopt;
+  // An acTL counts the frames; it must come before the first IDAT.
+  std::size_t pos = 8 + ihdr->whole.size();
+  for (std::optional<Chunk> chunk; (chunk = ChunkAt(bytes, pos));) {
+    pos += chunk->whole.size();
+    if (chunk->type == Tag("IDAT") || chunk->type == Tag("IEND")) break;
+    if (chunk->type == Tag("acTL") && chunk->data.size() == 8 && Read32(chunk->data, 0) >= 2) {
+      const auto side = [&](std::size_t at) {
+        return static_cast<int>(std::min<std::uint32_t>(Read32(ihdr->data, at), 0x7FFFFFFF));
+      };
+      return PictureSize{side(0), side(4)};
+    }
+  }
+  return std::nullopt;
+}
+
+namespace {
+
 // The frame as a PNG of its own.
 std::string FrameStream(std::string_view bytes, const ApngLayout& layout, const ApngFrame& frame) {
   std::string out(kSignature);

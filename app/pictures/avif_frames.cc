@@ -96,30 +96,44 @@ bool AvifFrames::Convert(DecodedPicture* picture) {
   return avifImageYUVToRGB(image, &rgb) == AVIF_RESULT_OK;
 }
 
-}  // namespace
-
-std::unique_ptr<FrameReader> OpenAvifFrames(std::string_view bytes,
-                                            std::shared_ptr<const void> owner, int fitWidth,
-                                            int fitHeight) {
+// A decoder that has parsed the boxes of an image sequence of 2+ frames within sizeLimit pixels,
+// or null. Parsing reads the sample table, not one AV1 frame.
+AvifDecoderPtr ParsedSequence(std::string_view bytes, std::uint64_t sizeLimit) {
   AvifDecoderPtr decoder(avifDecoderCreate());
   if (!decoder) return nullptr;
   decoder->maxThreads = 1;
-  decoder->imageSizeLimit = static_cast<std::uint32_t>(kMaxAnimationPixels);
+  decoder->imageSizeLimit = static_cast<std::uint32_t>(sizeLimit);
   decoder->imageDimensionLimit = kMaxAvifSide;
   decoder->strictFlags = AVIF_STRICT_DISABLED;  // browsers show files a strict reader refuses
   decoder->ignoreExif = AVIF_TRUE;
   decoder->ignoreXMP = AVIF_TRUE;
   if (avifDecoderSetIOMemory(decoder.get(), reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                             bytes.size()) != AVIF_RESULT_OK) {
+                             bytes.size()) != AVIF_RESULT_OK ||
+      avifDecoderParse(decoder.get()) != AVIF_RESULT_OK || decoder->imageCount < 2) {
     return nullptr;
   }
-  // Parsing reads the boxes only: the sample table, not one AV1 frame.
-  if (avifDecoderParse(decoder.get()) != AVIF_RESULT_OK || decoder->imageCount < 2) return nullptr;
+  return decoder;
+}
+
+}  // namespace
+
+std::unique_ptr<FrameReader> OpenAvifFrames(std::string_view bytes,
+                                            std::shared_ptr<const void> owner, int fitWidth,
+                                            int fitHeight) {
+  AvifDecoderPtr decoder = ParsedSequence(bytes, kMaxAnimationPixels);
+  if (!decoder) return nullptr;
   if (static_cast<std::uint64_t>(decoder->image->width) * decoder->image->height >
       kMaxAnimationPixels) {
     return nullptr;
   }
   return std::make_unique<AvifFrames>(std::move(owner), std::move(decoder), fitWidth, fitHeight);
+}
+
+std::optional<PictureSize> AvifAnimationCanvas(std::string_view bytes) {
+  const AvifDecoderPtr decoder = ParsedSequence(bytes, kMaxPicturePixels);
+  if (!decoder) return std::nullopt;
+  return PictureSize{static_cast<int>(decoder->image->width),
+                     static_cast<int>(decoder->image->height)};
 }
 
 }  // namespace gallery

@@ -51,6 +51,29 @@ DecodedPicture DecodeFrame(std::shared_ptr<const Bytes> bytes, int index) try {
   return {};
 }
 
+bool TooLargeToAnimate(PictureFormat format, std::string_view bytes) try {
+  std::optional<PictureSize> canvas;
+  switch (format) {
+    case PictureFormat::kGif:
+      canvas = GifAnimationCanvas(bytes);
+      break;
+    case PictureFormat::kPng:
+      canvas = ApngAnimationCanvas(bytes);
+      break;
+    case PictureFormat::kWebp:
+      canvas = WebpAnimationCanvas(bytes);
+      break;
+    case PictureFormat::kAvif:
+      canvas = AvifAnimationCanvas(bytes);
+      break;
+    default:
+      break;
+  }
+  return canvas && static_cast<std::uint64_t>(canvas->width) * canvas->height > kMaxAnimationPixels;
+} catch (const std::bad_alloc&) {
+  return false;
+}
+
 std::optional<DecodedPicture> FirstAnimationFrame(PictureFormat format, std::string_view bytes,
                                                   int fitWidth, int fitHeight) {
   // The reader lives within this call, and so do the bytes: nothing to keep alive.

@@ -336,6 +336,12 @@ std::unique_ptr<FrameReader> OpenGifFrames(std::string_view bytes,
   return OpenGif(bytes, std::move(owner), kMaxAnimationPixels, 2, fitWidth, fitHeight, &fault);
 }
 
+std::optional<PictureSize> GifAnimationCanvas(std::string_view bytes) {
+  const GifScan scan = ScanGif(bytes, 2);
+  if (scan.images < 2) return std::nullopt;
+  return PictureSize{scan.width, scan.height};
+}
+
 DecodedPicture DecodeGif(std::string_view bytes, int fitWidth, int fitHeight) try {
   PictureFault fault = PictureFault::kNone;
   const std::unique_ptr<GifFrames> reader =

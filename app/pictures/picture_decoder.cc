@@ -67,6 +67,9 @@ DecodedPicture DecodePicture(std::string_view bytes, int fitWidth, int fitHeight
   DecodedPicture picture = DecodeStill(format, bytes, fitWidth, fitHeight);
   if (picture.empty() && picture.fault == PictureFault::kNone)
     picture.fault = PictureFault::kDamaged;
+  if (!picture.empty() && MayBeAnimated(format)) {
+    picture.tooLargeToAnimate = TooLargeToAnimate(format, bytes);
+  }
   return picture;
 } catch (const std::bad_alloc&) {
   // A picture within the caps, on a machine short of memory.

@@ -24,10 +24,13 @@ enum class PictureFault {
 struct DecodedPicture {
   int width = 0;
   int height = 0;
-  std::vector<std::uint8_t> rgba;  // width * height * 4 bytes, rows top to bottom, not premultiplied
+  std::vector<std::uint8_t>
+      rgba;  // width * height * 4 bytes, rows top to bottom, not premultiplied
   PictureFault fault = PictureFault::kNone;  // set when empty
   // The first frame of an animation: OpenFrames (app/pictures/frame_reader.h) gives the rest.
   bool animated = false;
+  // The first frame of an animation whose canvas is over kMaxAnimationPixels: it stands still.
+  bool tooLargeToAnimate = false;
 
   [[nodiscard]] bool empty() const { return width == 0 || height == 0; }
 };

@@ -86,20 +86,29 @@ PictureFrame WebpFrames::Next() try {
 
 }  // namespace
 
-std::unique_ptr<FrameReader> OpenWebpFrames(std::string_view bytes,
-                                            std::shared_ptr<const void> owner, int fitWidth,
-                                            int fitHeight) {
+std::optional<PictureSize> WebpAnimationCanvas(std::string_view bytes) {
   const WebPData data{reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
-  // The demuxer reads chunk headers only: enough to say whether this is an animation worth a
-  // decoder, whose canvases cost 8 bytes a pixel.
+  // The demuxer reads chunk headers only.
   WebPDemuxer* demux = WebPDemux(&data);
-  if (demux == nullptr) return nullptr;
-  const std::uint64_t width = WebPDemuxGetI(demux, WEBP_FF_CANVAS_WIDTH);
-  const std::uint64_t height = WebPDemuxGetI(demux, WEBP_FF_CANVAS_HEIGHT);
+  if (demux == nullptr) return std::nullopt;
+  const auto width = static_cast<int>(WebPDemuxGetI(demux, WEBP_FF_CANVAS_WIDTH));
+  const auto height = static_cast<int>(WebPDemuxGetI(demux, WEBP_FF_CANVAS_HEIGHT));
   const std::uint32_t frames = WebPDemuxGetI(demux, WEBP_FF_FRAME_COUNT);
   const bool animated = (WebPDemuxGetI(demux, WEBP_FF_FORMAT_FLAGS) & ANIMATION_FLAG) != 0;
   WebPDemuxDelete(demux);
-  if (!animated || frames < 2 || width * height > kMaxAnimationPixels) return nullptr;
+  if (!animated || frames < 2) return std::nullopt;
+  return PictureSize{width, height};
+}
+
+std::unique_ptr<FrameReader> OpenWebpFrames(std::string_view bytes,
+                                            std::shared_ptr<const void> owner, int fitWidth,
+                                            int fitHeight) {
+  // Worth a decoder, whose canvases cost 8 bytes a pixel, only within the cap.
+  const std::optional<PictureSize> canvas = WebpAnimationCanvas(bytes);
+  if (!canvas || static_cast<std::uint64_t>(canvas->width) * canvas->height > kMaxAnimationPixels) {
+    return nullptr;
+  }
+  const WebPData data{reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
   WebPAnimDecoderOptions options;
   if (!WebPAnimDecoderOptionsInit(&options)) return nullptr;
   options.color_mode = MODE_RGBA;  // not premultiplied, as DecodedPicture is

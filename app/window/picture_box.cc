@@ -38,6 +38,12 @@ Bytes PictureBox::bytes() const {
   return content_.state == BoxState::kPicture && content_.bytes ? *content_.bytes : Bytes();
 }
 
+// An animation too large to play shows its first frame; the box says so rather than look broken.
+bool PictureBox::StandsStill() const {
+  return content_.state == BoxState::kPicture && !image_.isNull() && content_.picture &&
+         content_.picture->tooLargeToAnimate;
+}
+
 void PictureBox::SetContent(const BoxContent& content, double pixelRatio) {
   // The same picture given again (the album told the window more news) plays on undisturbed.
   const bool same = content.state == BoxState::kPicture && content_.state == BoxState::kPicture &&
@@ -56,6 +62,7 @@ void PictureBox::SetContent(const BoxContent& content, double pixelRatio) {
   if (content_.state == BoxState::kPicture && image_.isNull()) {
     tip = QString::fromUtf8("无法显示: ") + PictureFaultWords(content_.picture.get());
   }
+  if (StandsStill()) tip = QString::fromUtf8(kTooLargeToAnimateWords);
   setToolTip(tip);
   UpdateDescription();
   update();
@@ -114,8 +121,12 @@ void PictureBox::UpdateDescription() {
           image_.isNull()
               ? QString::fromUtf8("无法显示: ") + PictureFaultWords(content_.picture.get()) +
                     QString::fromUtf8("。单击或 Ctrl+S 仍可保存到桌面, 菜单键打开图片菜单")
-              : QString::fromUtf8("图片。单击或 Ctrl+S 保存到桌面, 拖出图片, 空格或回车查看大图, "
-                                  "菜单键打开图片菜单"));
+              : QString::fromUtf8("图片") +
+                    (StandsStill() ? QString::fromUtf8(" (%1)").arg(
+                                         QString::fromUtf8(kTooLargeToAnimateWords))
+                                   : QString()) +
+                    QString::fromUtf8("。单击或 Ctrl+S 保存到桌面, 拖出图片, 空格或回车查看大图, "
+                                      "菜单键打开图片菜单"));
       break;
     case BoxState::kFailed:
       setAccessibleDescription(QString::fromUtf8("未能载入: ") + FromGbk(content_.why) +

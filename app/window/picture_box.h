@@ -87,6 +87,7 @@ class PictureBox : public QWidget {
 
  private:
   void StartAnimation(double pixelRatio);
+  [[nodiscard]] bool StandsStill() const;
   void UpdateDescription();
   [[nodiscard]] QRect PictureArea() const;
   void PaintContent(QPainter& painter);

@@ -12,4 +12,7 @@ namespace gallery {
 // "图片太大, 无法显示".
 [[nodiscard]] QString PictureFaultWords(const DecodedPicture* picture);
 
+// What a box says of an animation too large to play, shown as its first frame.
+inline constexpr char kTooLargeToAnimateWords[] = "动画太大, 只显示第一帧";
+
 }  // namespace gallery

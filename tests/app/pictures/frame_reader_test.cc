@@ -198,6 +198,9 @@ TEST(FrameReaderTest, HostileFilesAreRefusedOrShownCheaply) {
   ASSERT_EQ(still.width, 144);
   EXPECT_GT(still.rgba[3], 0);  // where the 10 x 10 frame lies, shrunk
   EXPECT_EQ(still.rgba.back(), 0);
+  // Shown still, and known to be an animation that does not play; a still GIF is not one.
+  EXPECT_TRUE(DecodePicture(hugeScreen, 184, 144).tooLargeToAnimate);
+  EXPECT_FALSE(DecodePicture(Fixture("gif_still.gif"), 184, 144).tooLargeToAnimate);
 
   // Frames claiming 65535 x 65535 on a 10 x 10 screen are never decoded.
   const std::string hugeFrame = Fixture("gif_huge_frame.gif");

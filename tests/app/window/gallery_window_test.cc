@@ -215,11 +215,11 @@ TEST_F(GalleryWindowTest, HostilePicturesAreRefusedCheaplyAndSaySo) {
   struct Case {
     const char* name;
     std::string bytes;
-    const char* why;  // what the tool tip must say when the box shows nothing
+    const char* why;  // what the tool tip must say, of a box showing nothing or standing still
   };
   const std::vector<Case> cases = {
       {"GIF of 1000 frames on a 4000² screen",
-       testing::ReadFile(GALLERY_ANIMATION_FIXTURES "/gif_huge_screen.gif"), nullptr},
+       testing::ReadFile(GALLERY_ANIMATION_FIXTURES "/gif_huge_screen.gif"), "动画太大"},
       {"WebP claiming 16383²", testing::WebpHeaderOnly(16383, 16383), "图片太大"},
       {"AVIF grid claiming 60000²", testing::AvifGridClaiming(60000, 60000), "图片太大"},
       {"PNG claiming 100000²", testing::PngHeaderOnly(100000, 100000), "图片太大"},
@@ -249,8 +249,12 @@ TEST_F(GalleryWindowTest, HostilePicturesAreRefusedCheaplyAndSaySo) {
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].name);
     const auto* box = window.findChild<PictureBox*>(QString::fromUtf8("图片框%1").arg(i + 2));
-    if (!box->image().isNull()) {
-      EXPECT_EQ(cases[i].why, nullptr);  // shown, at least in part
+    if (!box->image().isNull()) {  // shown, at least in part, or standing still
+      EXPECT_EQ(box->toolTip().isEmpty(), cases[i].why == nullptr) << box->toolTip().toStdString();
+      if (cases[i].why) {
+        EXPECT_TRUE(box->toolTip().contains(QString::fromUtf8(cases[i].why)));
+        EXPECT_TRUE(box->accessibleDescription().contains(box->toolTip()));
+      }
       continue;
     }
     EXPECT_FALSE(box->toolTip().isEmpty());
