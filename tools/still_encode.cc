@@ -15,27 +15,6 @@ void PutLittleEndian(std::string& out, std::uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
-std::string WithChunks(const std::string& webp, const WebpOptions& options) {
-  if (options.iccProfile.empty() && options.exif.empty()) return webp;
-  WebPMux* mux = WebPMuxNew();
-  const WebPData image{reinterpret_cast<const std::uint8_t*>(webp.data()), webp.size()};
-  WebPMuxSetImage(mux, &image, 1);
-  const auto set = [mux](const char* fourcc, const std::string& contents) {
-    if (contents.empty()) return;
-    const WebPData chunk{reinterpret_cast<const std::uint8_t*>(contents.data()), contents.size()};
-    WebPMuxSetChunk(mux, fourcc, &chunk, 1);
-  };
-  set("ICCP", options.iccProfile);
-  set("EXIF", options.exif);
-  WebPData assembled;
-  WebPDataInit(&assembled);
-  WebPMuxAssemble(mux, &assembled);
-  std::string out(reinterpret_cast<const char*>(assembled.bytes), assembled.size);
-  WebPDataClear(&assembled);
-  WebPMuxDelete(mux);
-  return out;
-}
-
 std::string SavedProfile(cmsHPROFILE profile) {
   cmsUInt32Number size = 0;
   cmsSaveProfileToMem(profile, nullptr, &size);
@@ -47,6 +26,28 @@ std::string SavedProfile(cmsHPROFILE profile) {
 
 }  // namespace
 
+std::string WithWebpChunks(const std::string& webp, const std::string& iccProfile,
+                           const std::string& exif) {
+  if (iccProfile.empty() && exif.empty()) return webp;
+  const WebPData image{reinterpret_cast<const std::uint8_t*>(webp.data()), webp.size()};
+  WebPMux* mux = WebPMuxCreate(&image, 1);  // a still picture or an animation
+  if (mux == nullptr) return webp;
+  const auto set = [mux](const char* fourcc, const std::string& contents) {
+    if (contents.empty()) return;
+    const WebPData chunk{reinterpret_cast<const std::uint8_t*>(contents.data()), contents.size()};
+    WebPMuxSetChunk(mux, fourcc, &chunk, 1);
+  };
+  set("ICCP", iccProfile);
+  set("EXIF", exif);
+  WebPData assembled;
+  WebPDataInit(&assembled);
+  WebPMuxAssemble(mux, &assembled);
+  std::string out(reinterpret_cast<const char*>(assembled.bytes), assembled.size);
+  WebPDataClear(&assembled);
+  WebPMuxDelete(mux);
+  return out;
+}
+
 std::string EncodeWebp(const RgbaPixels& pixels, int width, int height,
                        const WebpOptions& options) {
   std::uint8_t* output = nullptr;
@@ -56,7 +57,7 @@ std::string EncodeWebp(const RgbaPixels& pixels, int width, int height,
                                         static_cast<float>(options.quality), &output);
   std::string webp(reinterpret_cast<const char*>(output), size);
   WebPFree(output);
-  return WithChunks(webp, options);
+  return WithWebpChunks(webp, options.iccProfile, options.exif);
 }
 
 std::string EncodeAvif(const RgbaPixels& pixels, int width, int height,

@@ -19,6 +19,9 @@ struct WebpOptions {
 };
 [[nodiscard]] std::string EncodeWebp(const RgbaPixels& pixels, int width, int height,
                                      const WebpOptions& options);
+// A WebP, still or animated, with ICCP and EXIF chunks added where they are not empty.
+[[nodiscard]] std::string WithWebpChunks(const std::string& webp, const std::string& iccProfile,
+                                         const std::string& exif);
 
 struct AvifOptions {
   int depth = 8;           // 8, 10 or 12 bits

@@ -11,6 +11,7 @@
 #include "app/pictures/exif_orientation.h"
 #include "app/pictures/picture_fit.h"
 #include "app/pictures/still_decoders.h"
+#include "app/pictures/stored_look.h"
 
 namespace gallery {
 namespace {
@@ -87,6 +88,17 @@ PictureFault ParseFault(const avifDecoder& decoder, avifResult result) {
 }
 
 }  // namespace
+
+StoredLook AvifLook(std::string_view bytes) {
+  avifResult result = AVIF_RESULT_OK;
+  const Decoder decoder = Parsed(bytes, result);
+  if (!decoder || result != AVIF_RESULT_OK) return {};
+  const avifImage& image = *decoder->image;
+  return {image.icc.size == 0
+              ? std::string()
+              : std::string(reinterpret_cast<const char*>(image.icc.data), image.icc.size),
+          RotationOrientation(image), MirrorOrientation(image)};
+}
 
 DecodedPicture DecodeAvif(std::string_view bytes, int fitWidth, int fitHeight) {
   avifResult result = AVIF_RESULT_OK;

@@ -3,14 +3,38 @@
 #include <new>
 
 #include "app/pictures/animation_first_frame.h"
+#include "app/pictures/colour_profile.h"
+#include "app/pictures/exif_orientation.h"
 #include "app/pictures/frame_sources.h"
+#include "app/pictures/stored_look.h"
 
 namespace gallery {
 namespace {
 
-std::unique_ptr<FrameReader> OpenFormat(PictureFormat format, std::string_view bytes,
-                                        std::shared_ptr<const void> owner, int fitWidth,
-                                        int fitHeight) try {
+// Frames upright and in sRGB, as the still decoders give their pictures.
+class LookedFrames final : public FrameReader {
+ public:
+  LookedFrames(std::unique_ptr<FrameReader> frames, StoredLook look)
+      : frames_(std::move(frames)), look_(std::move(look)) {}
+
+  PictureFrame Next() override {
+    PictureFrame frame = frames_->Next();
+    if (frame.picture.empty()) return frame;
+    frame.picture = Oriented(Oriented(std::move(frame.picture), look_.orientation), look_.mirror);
+    ConvertToSrgb(look_.iccProfile, frame.picture);
+    return frame;
+  }
+  [[nodiscard]] int LoopCount() const override { return frames_->LoopCount(); }
+  [[nodiscard]] std::size_t HeldBytes() const override { return frames_->HeldBytes(); }
+
+ private:
+  std::unique_ptr<FrameReader> frames_;
+  StoredLook look_;
+};
+
+std::unique_ptr<FrameReader> OpenPlain(PictureFormat format, std::string_view bytes,
+                                       std::shared_ptr<const void> owner, int fitWidth,
+                                       int fitHeight) {
   switch (format) {
     case PictureFormat::kGif:
       return OpenGifFrames(bytes, std::move(owner), fitWidth, fitHeight);
@@ -23,6 +47,21 @@ std::unique_ptr<FrameReader> OpenFormat(PictureFormat format, std::string_view b
     default:
       return nullptr;
   }
+}
+
+std::unique_ptr<FrameReader> OpenFormat(PictureFormat format, std::string_view bytes,
+                                        std::shared_ptr<const void> owner, int fitWidth,
+                                        int fitHeight) try {
+  std::unique_ptr<FrameReader> frames = OpenPlain(format, bytes, owner, fitWidth, fitHeight);
+  if (!frames) return nullptr;  // most pictures: their look is the still decoder's business
+  StoredLook look = LookOf(format, bytes);
+  if (look.plain()) return frames;
+  // A quarter turn swaps which side must cover which.
+  if (OrientationSwapsSides(look.orientation) != OrientationSwapsSides(look.mirror)) {
+    frames = OpenPlain(format, bytes, std::move(owner), fitHeight, fitWidth);
+    if (!frames) return nullptr;
+  }
+  return std::make_unique<LookedFrames>(std::move(frames), std::move(look));
 } catch (const std::bad_alloc&) {
   return nullptr;  // a canvas within the cap, on a machine short of memory
 }
@@ -49,6 +88,19 @@ DecodedPicture DecodeFrame(std::shared_ptr<const Bytes> bytes, int index) try {
   return {};
 } catch (const std::bad_alloc&) {
   return {};
+}
+
+StoredLook LookOf(PictureFormat format, std::string_view bytes) {
+  switch (format) {
+    case PictureFormat::kPng:
+      return PngLook(bytes);
+    case PictureFormat::kWebp:
+      return WebpLook(bytes);
+    case PictureFormat::kAvif:
+      return AvifLook(bytes);
+    default:
+      return {};
+  }
 }
 
 bool TooLargeToAnimate(PictureFormat format, std::string_view bytes) try {

@@ -11,6 +11,7 @@
 #include "app/pictures/exif_orientation.h"
 #include "app/pictures/picture_fit.h"
 #include "app/pictures/still_decoders.h"
+#include "app/pictures/stored_look.h"
 
 namespace gallery {
 namespace {
@@ -87,6 +88,22 @@ std::uint64_t ClaimedPixels(std::string_view bytes) {
 }
 
 }  // namespace
+
+StoredLook PngLook(std::string_view bytes) {
+  PngReader r;
+  r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
+  if (r.png == nullptr) return {};
+  r.info = png_create_info_struct(r.png);
+  if (r.info == nullptr) return {};
+  MemoryReader reader{bytes, 0};
+  PngMetadata metadata;
+  if (setjmp(png_jmpbuf(r.png))) return {};
+  png_set_read_fn(r.png, &reader, ReadFromMemory);
+  png_set_user_limits(r.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+  png_read_info(r.png, r.info);  // the chunks before the first IDAT: no pixel is decoded
+  metadata = ReadMetadata(r.png, r.info);
+  return {std::move(metadata.iccProfile), metadata.orientation, 1};
+}
 
 DecodedPicture DecodePng(std::string_view bytes, int fitWidth, int fitHeight) {
   if (ClaimedPixels(bytes) > kMaxPicturePixels) return PictureFailure(PictureFault::kTooLarge);

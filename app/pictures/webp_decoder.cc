@@ -12,6 +12,7 @@
 #include "app/pictures/exif_orientation.h"
 #include "app/pictures/picture_fit.h"
 #include "app/pictures/still_decoders.h"
+#include "app/pictures/stored_look.h"
 
 namespace gallery {
 namespace {
@@ -115,6 +116,13 @@ DecodedPicture FirstFrame(const WebPDemuxer* demux, int canvasWidth, int canvasH
 }
 
 }  // namespace
+
+StoredLook WebpLook(std::string_view bytes) {
+  const WebPData whole{reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
+  const Demuxer demux(WebPDemux(&whole));
+  if (!demux) return {};
+  return {Chunk(demux.get(), "ICCP"), ExifChunkOrientation(Chunk(demux.get(), "EXIF")), 1};
+}
 
 DecodedPicture DecodeWebp(std::string_view bytes, int fitWidth, int fitHeight) {
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());

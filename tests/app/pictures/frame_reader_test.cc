@@ -1,6 +1,7 @@
 #include "app/pictures/frame_reader.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <array>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "app/pictures/animation_first_frame.h"
+#include "tools/still_encode.h"
 
 namespace gallery {
 namespace {
@@ -151,6 +153,47 @@ TEST(FrameReaderTest, PlaysEachFormatAsBrowsersDo) {
     EXPECT_EQ(small.width, std::min(first.width, 4));
     EXPECT_EQ(small.height, first.height * small.width / first.width);
   }
+}
+
+// A PNG with an iCCP chunk holding profile right after its IHDR.
+std::string WithPngProfile(std::string png, const std::string& profile) {
+  uLongf packedSize = compressBound(static_cast<uLong>(profile.size()));
+  std::string packed(packedSize, '\0');
+  compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+           reinterpret_cast<const Bytef*>(profile.data()), static_cast<uLong>(profile.size()));
+  packed.resize(packedSize);
+  const std::string typeAndData = std::string("iCCP") + std::string("p\0\0", 3) + packed;
+  const auto big = [](std::uint32_t v) {
+    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                       static_cast<char>(v >> 8), static_cast<char>(v)};
+  };
+  const auto crc = static_cast<std::uint32_t>(
+      crc32(0, reinterpret_cast<const Bytef*>(typeAndData.data()), typeAndData.size()));
+  png.insert(33, big(static_cast<std::uint32_t>(typeAndData.size() - 4)) + typeAndData + big(crc));
+  return png;
+}
+
+// Every frame is shown in the colours of the animation's profile and turned as its EXIF says,
+// as still pictures are: red in a profile whose red is sRGB's blue comes out blue.
+TEST(FrameReaderTest, FramesTakeTheirProfileAndTurn) {
+  const std::string swapped = RedBlueSwappedProfile();
+  for (const auto& [name, bytes] :
+       {std::pair{"APNG", WithPngProfile(Fixture("apng_disposal.png"), swapped)},
+        {"WebP", WithWebpChunks(Fixture("webp_anim.webp"), swapped, {})}}) {
+    SCOPED_TRACE(name);
+    const std::unique_ptr<FrameReader> reader = Open(bytes);
+    ASSERT_NE(reader, nullptr);
+    ExpectPixel(reader->Next().picture, {0, 0, 0, kBlue}, 1);
+  }
+  // EXIF 6: a quarter turn clockwise, fitted with its sides swapped. The 8 x 4 canvas stands
+  // 4 x 8, its red top left corner now top right.
+  const std::unique_ptr<FrameReader> turned =
+      Open(WithWebpChunks(Fixture("webp_anim.webp"), {}, ExifWithOrientation(6)));
+  ASSERT_NE(turned, nullptr);
+  const DecodedPicture first = turned->Next().picture;
+  ASSERT_EQ(first.width, 4);
+  ASSERT_EQ(first.height, 8);
+  ExpectPixel(first, {0, 3, 0, kRed}, 0);
 }
 
 TEST(FrameReaderTest, StillGifIsShownByDecodeGifAndNotAnimated) {
