@@ -72,11 +72,7 @@ void AnimationCanvas::Put(int x, int y, const std::uint8_t* rgba, bool over) {
 }
 
 DecodedPicture AnimationCanvas::Snapshot(int fitWidth, int fitHeight) const {
-  DecodedPicture picture;
-  picture.width = width_;
-  picture.height = height_;
-  picture.rgba = rgba_;
-  return FitPicture(std::move(picture), fitWidth, fitHeight);
+  return FittedCopy(rgba_, width_, height_, fitWidth, fitHeight);
 }
 
 PictureFrame FaultyFrame(PictureFault fault, int index) {

@@ -37,19 +37,30 @@ DecodedPicture FitPicture(DecodedPicture picture, int fitWidth, int fitHeight) {
   if (picture.empty() || fitWidth <= 0 || fitHeight <= 0 || (w <= fitWidth && h <= fitHeight)) {
     return picture;
   }
+  DecodedPicture out = FittedCopy(picture.rgba, w, h, fitWidth, fitHeight);
+  out.animated = picture.animated;
+  return out;
+}
+
+DecodedPicture FittedCopy(const std::vector<std::uint8_t>& rgba, int width, int height,
+                          int fitWidth, int fitHeight) {
+  const int w = width, h = height;
   const auto [outW, outH] = FittedSize(w, h, fitWidth, fitHeight);
   DecodedPicture out;
   out.width = outW;
   out.height = outH;
+  if (outW == w && outH == h) {
+    out.rgba = rgba;
+    return out;
+  }
   out.rgba.resize(static_cast<std::size_t>(outW) * outH * 4);
-  out.animated = picture.animated;
   for (int y = 0; y < outH; ++y) {
     const Span rows = SourceSpan(y, h, outH);
     for (int x = 0; x < outW; ++x) {
       const Span cols = SourceSpan(x, w, outW);
       std::uint64_t sum[4] = {0, 0, 0, 0};
       for (int sy = rows.begin; sy < rows.end; ++sy) {
-        const std::uint8_t* p = &picture.rgba[(static_cast<std::size_t>(sy) * w + cols.begin) * 4];
+        const std::uint8_t* p = &rgba[(static_cast<std::size_t>(sy) * w + cols.begin) * 4];
         for (int sx = cols.begin; sx < cols.end; ++sx, p += 4) {
           for (int c = 0; c < 4; ++c) sum[c] += p[c];
         }

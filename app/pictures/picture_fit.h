@@ -22,4 +22,9 @@ struct PictureSize {
 // FitPicture(500 × 375 picture, 184, 144) is 184 × 138.
 [[nodiscard]] DecodedPicture FitPicture(DecodedPicture picture, int fitWidth, int fitHeight);
 
+// FitPicture of width × height pixels that stay where they are: an animation's canvas, fitted
+// for each frame without a copy of it first.
+[[nodiscard]] DecodedPicture FittedCopy(const std::vector<std::uint8_t>& rgba, int width,
+                                        int height, int fitWidth, int fitHeight);
+
 }  // namespace gallery
