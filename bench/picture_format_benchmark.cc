@@ -1,14 +1,16 @@
 // Decoding a 2000 × 1500 picture of each still format at box size (184 × 144), as the album's
 // boxes do, beside the same library decoding it whole with its plainest call: what decoding at
-// box size saves (WebP scales as it decodes; AVIF, PNG and BMP decode whole and then fit).
+// box size saves (WebP scales as it decodes; AVIF, PNG, GIF and BMP decode whole and then fit).
 
 #include <avif/avif.h>
 #include <benchmark/benchmark.h>
+#include <gif_lib.h>
 #include <png.h>
 #include <webp/decode.h>
 
 #include <QByteArray>
 #include <QImage>
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -58,6 +60,12 @@ const std::string& Png() {
 }
 const std::string& Bmp() {
   static const std::string bytes = EncodeBmp(Photo(), kWidth, kHeight);
+  return bytes;
+}
+
+// A still GIF: one frame of a band over a grey gradient.
+const std::string& Gif() {
+  static const std::string bytes = EncodeAnimatedGif(kWidth, kHeight, 1, 10, 1);
   return bytes;
 }
 
@@ -116,6 +124,47 @@ void BM_PngBaselineFullSize(benchmark::State& state) {
   }
 }
 
+struct GifInput {
+  const std::string& bytes;
+  std::size_t at = 0;
+};
+
+int ReadGif(GifFileType* gif, GifByteType* out, int length) {
+  auto* in = static_cast<GifInput*>(gif->UserData);
+  const std::size_t n =
+      std::min<std::size_t>(static_cast<std::size_t>(length), in->bytes.size() - in->at);
+  std::copy_n(in->bytes.data() + in->at, n, out);
+  in->at += n;
+  return static_cast<int>(n);
+}
+
+void BM_GifDecodeAtBoxSize(benchmark::State& state) { Box(state, Gif()); }
+// giflib's whole-file read, and the palette looked up for every pixel.
+void BM_GifBaselineFullSize(benchmark::State& state) {
+  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kWidth) * kHeight * 4);
+  for (auto _ : state) {
+    GifInput in{Gif()};
+    int error = 0;
+    GifFileType* gif = DGifOpen(&in, ReadGif, &error);
+    if (gif == nullptr || DGifSlurp(gif) != GIF_OK || gif->ImageCount < 1) {
+      state.SkipWithError("not decoded");
+      break;
+    }
+    const SavedImage& image = gif->SavedImages[0];
+    const ColorMapObject* map =
+        image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
+    const std::size_t pixels =
+        static_cast<std::size_t>(image.ImageDesc.Width) * image.ImageDesc.Height;
+    for (std::size_t i = 0; i < pixels && i * 4 < rgba.size(); ++i) {
+      const GifColorType& c = map->Colors[image.RasterBits[i] % map->ColorCount];
+      rgba[i * 4] = c.Red, rgba[i * 4 + 1] = c.Green, rgba[i * 4 + 2] = c.Blue,
+               rgba[i * 4 + 3] = 255;
+    }
+    benchmark::DoNotOptimize(rgba.data());
+    DGifCloseFile(gif, &error);
+  }
+}
+
 void BM_BmpDecodeAtBoxSize(benchmark::State& state) { Box(state, Bmp()); }
 void BM_BmpBaselineFullSize(benchmark::State& state) {
   const std::string& bytes = Bmp();
@@ -133,6 +182,8 @@ BENCHMARK(BM_AvifDecodeAtBoxSize)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AvifBaselineFullSize)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngDecodeAtBoxSize)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngBaselineFullSize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GifDecodeAtBoxSize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GifBaselineFullSize)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BmpDecodeAtBoxSize)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BmpBaselineFullSize)->Unit(benchmark::kMillisecond);
 

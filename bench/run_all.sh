@@ -51,10 +51,12 @@ for rtt in 50 200; do
   bash bench/h2_site.sh stop "$h2_dir" >/dev/null 2>&1 || true
 done
 # A 2000 × 1500 picture of each still format decoded at box size, beside its library decoding it
-# whole (WebP scales while it decodes; AVIF, PNG and BMP are decoded whole, then fitted).
+# whole (WebP scales while it decodes; AVIF, PNG, GIF and BMP are decoded whole, then fitted).
+# JPEG's figure is album_benchmark's BM_DecodeAtBoxSize above.
 python3 bench/ratios.py "$bin/picture_format_benchmark" \
   BM_WebpDecodeAtBoxSize=BM_WebpBaselineFullSize BM_AvifDecodeAtBoxSize=BM_AvifBaselineFullSize \
-  BM_PngDecodeAtBoxSize=BM_PngBaselineFullSize BM_BmpDecodeAtBoxSize=BM_BmpBaselineFullSize
+  BM_PngDecodeAtBoxSize=BM_PngBaselineFullSize BM_GifDecodeAtBoxSize=BM_GifBaselineFullSize \
+  BM_BmpDecodeAtBoxSize=BM_BmpBaselineFullSize
 # A 4 MB picture saved whole or not at all (fsync of file and folder) against a plain write.
 python3 bench/ratios.py "$bin/saving_benchmark" BM_SavePicture=BM_SaveBaselinePlainWrite
 # The window thread: a key press to a kept album until every box is painted, against one round
