@@ -154,6 +154,13 @@ void PictureBox::PaintContent(QPainter& painter) {
     const QRect target = PictureArea();
     const double ratio = devicePixelRatioF();
     const QSize pixels = (QSizeF(target.size()) * ratio).toSize();
+    if (Animates() && image_.size() != pixels) {
+      // A frame is shown for a moment: drawn scaled as it is painted (bilinear), not scaled into
+      // a copy first.
+      painter.setRenderHint(QPainter::SmoothPixmapTransform);
+      painter.drawImage(target, image_);
+      return;
+    }
     if (shown_.size() != pixels) {
       shown_ = pixels == image_.size()
                    ? image_
