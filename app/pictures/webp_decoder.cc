@@ -69,6 +69,9 @@ DecodedPicture DecodeBitstream(const std::uint8_t* data, std::size_t size, int w
       config.options.bypass_filtering = 1;
       config.options.no_fancy_upsampling = 1;
     }
+  } else {
+    // Whole, for the closer look: libwebp filters on a thread of its own beside the decoding.
+    config.options.use_threads = 1;
   }
   DecodedPicture picture;
   picture.width = width;
