@@ -51,6 +51,9 @@ class X11CoveringTest : public ::testing::Test {
     ASSERT_FALSE(display.empty()) << "Xvfb did not start";
     qputenv("DISPLAY", QByteArray::fromStdString(display));
     qputenv("QT_QPA_PLATFORM", "xcb");
+    // No session bus: without an address libdbus would start one of its own that outlives the
+    // test.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
     static int argc = 1;
     static char name[] = "window_x11_tests";
     static char* argv[] = {name, nullptr};
