@@ -13,6 +13,7 @@
 #include "app/startup/qt_language.h"
 #include "app/startup/startup.h"
 #include "app/window/gallery_window.h"
+#include "app/window/window_place.h"
 #include "platform/user_dirs.h"
 #include "web/curl_global.h"
 #include "web/curl_loop.h"
@@ -65,8 +66,13 @@ int main(int argc, char** argv) {
   window.Attach(engine, work);
   // Closing ends the process at once: a save or a decode still under way is left to the end of
   // the process (a save's hidden part file is swept at a later start), and no destructor runs.
-  window.SetCloseAction([] { std::quick_exit(0); });
+  window.SetCloseAction([&window] {
+    gallery::KeepWindowPlace(window);
+    std::quick_exit(0);
+  });
   engine.HandleWindowCreated();
+  // As the user left it; the first time, at the size it opens at.
+  gallery::RestoreWindowPlace(window);
   window.show();
   // Without a window manager nothing activates a new window; ask for it.
   window.activateWindow();

@@ -5,7 +5,8 @@
 # "下一页" steps to the next album.
 #   scale2   QT_SCALE_FACTOR=2: 960 × 540 logical pixels, less than the design's 938 × 646 with a
 #            frame; the window opens scaled down to fit
-#   resized  scale 1, the window then made 1600 × 1000: every control grows with it
+#   resized  scale 1, the window then made 1600 × 1000: every control grows with it, and the
+#            next start opens it at that size
 # Usage: screen_e2e.sh BUILD_DIR SCENARIO
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -76,4 +77,14 @@ cmp "$HOME/Desktop/$(saved_pictures | head -1)" "$work/served.jpg" || fail "save
 click_scaled_next
 wait_for_album 10002 60
 quit_and_expect_success
+
+if [ "$scenario" = resized ]; then
+  # The next start opens the window as it was left, kept with the program's state.
+  [ -s "$HOME/.local/state/gallery-browser/window.conf" ] || fail "the window's place was not kept"
+  start_app
+  find_window
+  wait_for 'window_geometry; [ "$WIDTH" -eq 1600 ] && [ "$HEIGHT" -eq 1000 ]' 10 ||
+    fail "window reopened at ${WIDTH}x$HEIGHT, not as it was left"
+  quit_and_expect_success
+fi
 echo "screen $scenario: passed"

@@ -1,0 +1,19 @@
+#pragma once
+
+// Where the window was left, and how large: kept with the program's state (QSettings in its user
+// scope, which the program points at $XDG_STATE_HOME/gallery-browser/) when it closes, and given
+// back at the next start.
+
+class QWidget;
+
+namespace gallery {
+
+// Gives window the size, position and maximised state it was closed with, moved onto the screens
+// there are now when it would lie off them. False, leaving window as it is, when nothing usable
+// was kept.
+bool RestoreWindowPlace(QWidget& window);
+
+// Keeps window's size, position and maximised state for the next start.
+void KeepWindowPlace(const QWidget& window);
+
+}  // namespace gallery
