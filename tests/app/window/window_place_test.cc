@@ -72,7 +72,7 @@ TEST_F(WindowPlaceTest, NothingOrDamagedRecordLeavesTheWindowAsItOpens) {
   window.resize(938, 646);
   EXPECT_FALSE(RestoreWindowPlace(window));
   QSettings(QSettings::UserScope, QStringLiteral("window"))
-      .setValue("geometry", QByteArray("\x01\xD9\xD0\xCB garbage", 14));
+      .setValue("geometry", QByteArray::fromHex("01D9D0CB") + "garbage");  // Qt's mark, then none
   EXPECT_FALSE(RestoreWindowPlace(window));
   EXPECT_EQ(window.size(), QSize(938, 646));
 }
