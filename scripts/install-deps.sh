@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config ninja-build clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n libqt6widgets6 libxcb1-dev libcurl4-openssl-dev libssl-dev libpcre2-dev
-  libjpeg62-turbo-dev libpng-dev zlib1g-dev libgif-dev libwebp-dev libavif-dev liblcms2-dev
+  libjpeg62-turbo-dev libpng-dev zlib1g-dev libsqlite3-dev libgif-dev libwebp-dev libavif-dev liblcms2-dev
   xvfb xauth xdotool x11-utils fonts-wqy-zenhei qt6-qpa-plugins desktop-file-utils dbus-daemon
   weston libweston-10-dev qt6-wayland lintian appstream
   at-spi2-core python3-pyatspi

@@ -1,0 +1,561 @@
+#include "web/disk_cache.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+
+#include "web/cache_rules.h"
+
+namespace gallery {
+namespace {
+
+// "GBC1": tells the program's index from any other SQLite file.
+constexpr int kApplicationId = 0x47424331;
+constexpr int kSchemaVersion = 1;
+constexpr char kIndexName[] = "index.db";
+constexpr char kBodies[] = "bodies/";
+constexpr std::int64_t kStrayAge = 15 * 60;
+
+constexpr char kSchema[] = R"sql(
+CREATE TABLE entries(
+  id INTEGER PRIMARY KEY,
+  url TEXT NOT NULL,
+  vary TEXT NOT NULL,
+  vary_names TEXT NOT NULL,
+  status INTEGER NOT NULL,
+  fields BLOB NOT NULL,
+  request_time INTEGER NOT NULL,
+  response_time INTEGER NOT NULL,
+  body BLOB,
+  body_file TEXT,
+  size INTEGER NOT NULL,
+  crc INTEGER NOT NULL,
+  used INTEGER NOT NULL,
+  UNIQUE(url, vary));
+CREATE INDEX entries_used ON entries(used);
+CREATE INDEX entries_file ON entries(body_file);
+CREATE TABLE total(bytes INTEGER NOT NULL);
+INSERT INTO total VALUES(0);
+CREATE TRIGGER entries_in AFTER INSERT ON entries
+  BEGIN UPDATE total SET bytes = bytes + NEW.size; END;
+CREATE TRIGGER entries_out AFTER DELETE ON entries
+  BEGIN UPDATE total SET bytes = bytes - OLD.size; END;
+CREATE TRIGGER entries_changed AFTER UPDATE OF size ON entries
+  BEGIN UPDATE total SET bytes = bytes - OLD.size + NEW.size; END;
+)sql";
+
+std::int64_t NowMillis() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// One prepared statement, finalized when it goes.
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) {
+    result_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
+  }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  [[nodiscard]] bool ok() const { return result_ == SQLITE_OK; }
+  [[nodiscard]] int result() const { return result_; }
+  Statement& Bind(int index, std::int64_t value) {
+    if (stmt_) sqlite3_bind_int64(stmt_, index, value);
+    return *this;
+  }
+  Statement& Bind(int index, std::string_view text) {
+    if (stmt_)
+      sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    return *this;
+  }
+  Statement& BindBlob(int index, std::string_view bytes) {
+    if (stmt_)
+      sqlite3_bind_blob(stmt_, index, bytes.data(), static_cast<int>(bytes.size()),
+                        SQLITE_TRANSIENT);
+    return *this;
+  }
+  Statement& BindNull(int index) {
+    if (stmt_) sqlite3_bind_null(stmt_, index);
+    return *this;
+  }
+  // SQLITE_ROW, SQLITE_DONE, or the failure.
+  void Reset() {
+    if (stmt_) sqlite3_reset(stmt_);
+  }
+  int Step() {
+    if (!stmt_) return result_;
+    result_ = sqlite3_step(stmt_);
+    return result_;
+  }
+  [[nodiscard]] std::int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+  [[nodiscard]] bool Null(int column) const {
+    return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+  }
+  [[nodiscard]] std::string Bytes(int column) const {
+    const void* data = sqlite3_column_blob(stmt_, column);
+    const int size = sqlite3_column_bytes(stmt_, column);
+    return data ? std::string(static_cast<const char*>(data), static_cast<std::size_t>(size))
+                : std::string();
+  }
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+  int result_ = SQLITE_OK;
+};
+
+bool Run(sqlite3* db, const char* sql) {
+  return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// The first column of the first row sql gives.
+std::optional<std::int64_t> SingleValue(sqlite3* db, const char* sql) {
+  Statement statement(db, sql);
+  if (statement.Step() != SQLITE_ROW) return std::nullopt;
+  return statement.Int(0);
+}
+
+std::string FieldsText(const std::vector<HeaderField>& fields) {
+  std::string text;
+  for (const HeaderField& field : fields) text += field.name + ": " + field.value + "\r\n";
+  return text;
+}
+
+std::vector<HeaderField> FieldsFrom(std::string_view text) {
+  std::vector<HeaderField> fields;
+  while (!text.empty()) {
+    const auto end = text.find("\r\n");
+    const std::string_view line = text.substr(0, end);
+    if (const auto colon = line.find(": "); colon != std::string_view::npos) {
+      fields.push_back({std::string(line.substr(0, colon)), std::string(line.substr(colon + 2))});
+    }
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 2);
+  }
+  return fields;
+}
+
+std::uint32_t Checksum(std::string_view fields, std::string_view body) {
+  uLong crc = crc32_z(0L, Z_NULL, 0);
+  crc = crc32_z(crc, reinterpret_cast<const Bytef*>(fields.data()), fields.size());
+  crc = crc32_z(crc, reinterpret_cast<const Bytef*>(body.data()), body.size());
+  return static_cast<std::uint32_t>(crc);
+}
+
+std::string JoinNames(const std::vector<std::string>& names) {
+  std::string joined;
+  for (const std::string& name : names) joined += name + "\n";
+  return joined;
+}
+
+std::vector<std::string> SplitNames(std::string_view joined) {
+  std::vector<std::string> names;
+  while (!joined.empty()) {
+    const auto end = joined.find('\n');
+    names.emplace_back(joined.substr(0, end));
+    if (end == std::string_view::npos) break;
+    joined.remove_prefix(end + 1);
+  }
+  return names;
+}
+
+// 32 hexadecimal digits from the kernel's random source: a body file's name, never shared by
+// two processes writing at once.
+std::string RandomName() {
+  unsigned char bytes[16] = {};
+  std::size_t got = 0;
+  while (got < sizeof bytes) {
+    const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n <= 0) {
+      if (n < 0 && errno == EINTR) continue;
+      // No random source: the clock and the process still make a name no other writer uses.
+      const auto fallback = std::to_string(NowMillis()) + "-" + std::to_string(getpid());
+      return fallback;
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string name;
+  for (unsigned char b : bytes) {
+    name += kHex[b >> 4];
+    name += kHex[b & 15];
+  }
+  return name;
+}
+
+bool WriteWhole(const std::string& path, std::string_view bytes) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      close(fd);
+      unlink(path.c_str());
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  if (close(fd) != 0) {
+    unlink(path.c_str());
+    return false;
+  }
+  return true;
+}
+
+// The file's bytes when it holds exactly size of them.
+std::optional<std::string> ReadExactly(const std::string& path, std::int64_t size) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat info {};
+  std::optional<std::string> bytes;
+  if (fstat(fd, &info) == 0 && info.st_size == size) {
+    bytes.emplace(static_cast<std::size_t>(size), '\0');
+    std::size_t got = 0;
+    while (got < bytes->size()) {
+      const ssize_t n = read(fd, bytes->data() + got, bytes->size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    if (got != bytes->size()) bytes.reset();
+  }
+  close(fd);
+  return bytes;
+}
+
+// A folder of the user's alone, made when missing.
+bool PrivateFolder(const std::string& path) {
+  if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  struct stat info {};
+  if (lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid()) {
+    return false;
+  }
+  return (info.st_mode & 0777) == 0700 || chmod(path.c_str(), 0700) == 0;
+}
+
+// Makes every folder of path (ending in "/") that is missing; the last one the user's alone.
+bool MakeFolders(const std::string& path) {
+  for (std::size_t slash = path.find('/', 1); slash != std::string::npos && slash + 1 < path.size();
+       slash = path.find('/', slash + 1)) {
+    const std::string parent = path.substr(0, slash);
+    if (mkdir(parent.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  }
+  return PrivateFolder(path);
+}
+
+}  // namespace
+
+std::shared_ptr<DiskCache> DiskCache::Open(std::string folder, std::int64_t maxBytes) {
+  if (folder.empty() || maxBytes <= 0) return nullptr;
+  if (folder.back() != '/') folder += '/';
+  if (!MakeFolders(folder) || !PrivateFolder(folder + kBodies)) return nullptr;
+  auto cache = std::make_shared<DiskCache>(std::move(folder), maxBytes);
+  std::lock_guard lock(cache->mutex_);
+  if (!cache->OpenIndex()) return nullptr;
+  return cache;
+}
+
+DiskCache::DiskCache(std::string folder, std::int64_t maxBytes)
+    : folder_(std::move(folder)), maxBytes_(maxBytes) {}
+
+DiskCache::~DiskCache() { sqlite3_close_v2(db_); }
+
+// Opens the index, or makes it; one that is damaged or not the program's is set aside first.
+// Any other failure (a lock held past the busy timeout, a full disk) leaves the cache closed
+// rather than setting aside an index another process is using.
+bool DiskCache::OpenIndex() {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    switch (MakeIndex()) {
+      case IndexState::kReady:
+        return true;
+      case IndexState::kFailed:
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        return false;
+      case IndexState::kUnusable:
+        SetAside();
+        break;
+    }
+  }
+  return false;
+}
+
+DiskCache::IndexState DiskCache::MakeIndex() {
+  const std::string path = folder_ + kIndexName;
+  // Made here first so that it is the user's alone; SQLite gives its -wal and -shm the same mode.
+  if (const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600); fd >= 0) close(fd);
+  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+      SQLITE_OK) {
+    return IndexState::kFailed;
+  }
+  sqlite3_busy_timeout(db_, 5000);
+  const auto failed = [this] {
+    const int code = sqlite3_errcode(db_);
+    Run(db_, "ROLLBACK");
+    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT ? IndexState::kUnusable
+                                                           : IndexState::kFailed;
+  };
+  // What the file holds is judged under the write lock, so that two processes starting at once
+  // see the index either not made or made whole.
+  if (!Run(db_, "BEGIN IMMEDIATE")) return failed();
+  const std::optional<std::int64_t> application = SingleValue(db_, "PRAGMA application_id");
+  const std::optional<std::int64_t> schema = SingleValue(db_, "PRAGMA user_version");
+  const std::optional<std::int64_t> tables = SingleValue(db_, "SELECT count(*) FROM sqlite_master");
+  if (!application || !schema || !tables) return failed();
+  if (*application != kApplicationId || *schema != kSchemaVersion) {
+    if (*application != 0 || *tables != 0) {
+      Run(db_, "ROLLBACK");
+      return IndexState::kUnusable;  // another program's file, or another version's
+    }
+    const std::string pragmas = "PRAGMA application_id=" + std::to_string(kApplicationId) +
+                                "; PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";";
+    if (!Run(db_, kSchema) || !Run(db_, pragmas.c_str())) return failed();
+  }
+  if (!Run(db_, "COMMIT")) return failed();
+  if (!Run(db_, "PRAGMA journal_mode=WAL") || !Run(db_, "PRAGMA synchronous=NORMAL")) {
+    return failed();
+  }
+  return IndexState::kReady;
+}
+
+// The index and its journal go aside under one name, replacing what was set aside before, so a
+// damaged index costs disk space once at most. Their body files become strays for the sweep.
+void DiskCache::SetAside() {
+  sqlite3_close_v2(db_);
+  db_ = nullptr;
+  const std::string path = folder_ + kIndexName;
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    const std::string from = path + suffix;
+    const std::string to = path + ".set-aside" + suffix;
+    if (std::rename(from.c_str(), to.c_str()) != 0) unlink(to.c_str());
+  }
+}
+
+bool DiskCache::Check(int result) {
+  if (result == SQLITE_CORRUPT || result == SQLITE_NOTADB) {
+    SetAside();
+    OpenIndex();
+    return false;
+  }
+  return result == SQLITE_OK || result == SQLITE_ROW || result == SQLITE_DONE;
+}
+
+std::optional<CacheHit> DiskCache::Find(const std::string& url,
+                                        const std::vector<std::string>& requestLines,
+                                        std::string_view userAgent) {
+  std::optional<CacheHit> hit;
+  std::string bodyFile;
+  std::int64_t size = 0;
+  std::uint32_t crc = 0;
+  std::string fieldsText;
+  {
+    std::lock_guard lock(mutex_);
+    if (!db_) return std::nullopt;
+    Statement find(db_,
+                   "SELECT id, vary, vary_names, status, fields, request_time, response_time, "
+                   "body, body_file, size, crc FROM entries WHERE url = ?");
+    find.Bind(1, url);
+    int step;
+    while ((step = find.Step()) == SQLITE_ROW) {
+      const std::optional<std::string> vary =
+          VaryKey(SplitNames(find.Bytes(2)), requestLines, userAgent);
+      if (!vary || *vary != find.Bytes(1)) continue;
+      hit.emplace();
+      hit->entry = find.Int(0);
+      hit->response.status = static_cast<long>(find.Int(3));
+      fieldsText = find.Bytes(4);
+      hit->response.requestTime = find.Int(5);
+      hit->response.responseTime = find.Int(6);
+      if (find.Null(8)) hit->response.body = find.Bytes(7);
+      bodyFile = find.Null(8) ? std::string() : find.Bytes(8);
+      size = find.Int(9);
+      crc = static_cast<std::uint32_t>(find.Int(10));
+      break;
+    }
+    if (!hit) {
+      Check(step);
+      return std::nullopt;
+    }
+    Statement use(db_, "UPDATE entries SET used = ? WHERE id = ?");
+    Check(use.Bind(1, NowMillis()).Bind(2, hit->entry).Step());
+  }
+  if (!bodyFile.empty()) {
+    std::optional<std::string> body = ReadExactly(folder_ + kBodies + bodyFile, size);
+    if (body) hit->response.body = std::move(*body);
+  }
+  if (static_cast<std::int64_t>(hit->response.body.size()) != size ||
+      Checksum(fieldsText, hit->response.body) != crc) {
+    std::lock_guard lock(mutex_);
+    Remove(hit->entry, bodyFile);
+    return std::nullopt;
+  }
+  hit->response.fields = FieldsFrom(fieldsText);
+  return hit;
+}
+
+bool DiskCache::Store(const std::string& url, const std::vector<std::string>& requestLines,
+                      std::string_view userAgent, const CachedResponse& response) {
+  const CacheRules rules = ReadCacheRules(response.fields);
+  const std::optional<std::string> vary = VaryKey(rules.vary, requestLines, userAgent);
+  const auto size = static_cast<std::int64_t>(response.body.size());
+  if (!Storable(response.status, rules) || !vary || size > maxBytes_ / 4) return false;
+  const std::string fieldsText = FieldsText(response.fields);
+  // A large body goes to its file before the row that names it exists.
+  std::string bodyFile;
+  if (response.body.size() > kInlineBodyBytes) {
+    bodyFile = RandomName();
+    if (!WriteWhole(folder_ + kBodies + bodyFile, response.body)) return false;
+  }
+  std::lock_guard lock(mutex_);
+  std::string replacedFile;
+  bool stored = false;
+  if (db_ && Run(db_, "BEGIN IMMEDIATE")) {
+    // The entry it replaces goes by a DELETE of its own: a REPLACE would fire no delete trigger,
+    // and the total would count both.
+    {
+      Statement old(db_, "SELECT id, body_file FROM entries WHERE url = ? AND vary = ?");
+      if (old.Bind(1, url).Bind(2, *vary).Step() == SQLITE_ROW) {
+        if (!old.Null(1)) replacedFile = old.Bytes(1);
+        Statement drop(db_, "DELETE FROM entries WHERE id = ?");
+        Check(drop.Bind(1, old.Int(0)).Step());
+      }
+    }
+    Statement put(db_,
+                  "INSERT INTO entries(url, vary, vary_names, status, fields, "
+                  "request_time, response_time, body, body_file, size, crc, used) "
+                  "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    put.Bind(1, url).Bind(2, *vary).Bind(3, JoinNames(rules.vary));
+    put.Bind(4, static_cast<std::int64_t>(response.status)).BindBlob(5, fieldsText);
+    put.Bind(6, response.requestTime).Bind(7, response.responseTime);
+    if (bodyFile.empty()) {
+      put.BindBlob(8, response.body).BindNull(9);
+    } else {
+      put.BindNull(8).Bind(9, bodyFile);
+    }
+    put.Bind(10, size).Bind(11, static_cast<std::int64_t>(Checksum(fieldsText, response.body)));
+    put.Bind(12, NowMillis());
+    stored = Check(put.Step()) && Run(db_, "COMMIT");
+    if (!stored && db_) Run(db_, "ROLLBACK");
+  }
+  if (!stored) {
+    if (!bodyFile.empty()) unlink((folder_ + kBodies + bodyFile).c_str());
+    return false;
+  }
+  if (!replacedFile.empty()) unlink((folder_ + kBodies + replacedFile).c_str());
+  Evict();
+  return true;
+}
+
+void DiskCache::Refresh(std::int64_t entry, const std::vector<HeaderField>& fields,
+                        std::int64_t requestTime, std::int64_t responseTime) {
+  std::lock_guard lock(mutex_);
+  if (!db_ || !Run(db_, "BEGIN IMMEDIATE")) return;
+  // The checksum covers the fields too: it is made again from the body as kept.
+  Statement row(db_, "SELECT fields, body, body_file, size FROM entries WHERE id = ?");
+  if (row.Bind(1, entry).Step() != SQLITE_ROW) {
+    Run(db_, "ROLLBACK");
+    return;
+  }
+  std::string body = row.Bytes(1);
+  if (!row.Null(2)) {
+    body = ReadExactly(folder_ + kBodies + row.Bytes(2), row.Int(3)).value_or(std::string());
+  }
+  const std::string fieldsText = FieldsText(fields);
+  Statement update(db_,
+                   "UPDATE entries SET fields = ?, request_time = ?, response_time = ?, crc = ?, "
+                   "used = ? WHERE id = ?");
+  update.BindBlob(1, fieldsText).Bind(2, requestTime).Bind(3, responseTime);
+  update.Bind(4, static_cast<std::int64_t>(Checksum(fieldsText, body)));
+  update.Bind(5, NowMillis()).Bind(6, entry);
+  if (!Check(update.Step()) || !Run(db_, "COMMIT")) {
+    if (db_) Run(db_, "ROLLBACK");
+  }
+}
+
+// Under the lock.
+void DiskCache::Remove(std::int64_t entry, const std::string& bodyFile) {
+  if (!db_) return;
+  Statement drop(db_, "DELETE FROM entries WHERE id = ?");
+  Check(drop.Bind(1, entry).Step());
+  if (!bodyFile.empty()) unlink((folder_ + kBodies + bodyFile).c_str());
+}
+
+// Under the lock: the least recently used entries go until the bodies are within nine tenths of
+// the bound, so that eviction runs once in a while rather than on every store.
+void DiskCache::Evict() {
+  std::int64_t total = StoredBytesLocked();
+  if (total <= maxBytes_ || !Run(db_, "BEGIN IMMEDIATE")) return;
+  std::vector<std::int64_t> gone;
+  std::vector<std::string> files;
+  {
+    Statement oldest(db_, "SELECT id, body_file, size FROM entries ORDER BY used");
+    while (total > maxBytes_ / 10 * 9 && oldest.Step() == SQLITE_ROW) {
+      gone.push_back(oldest.Int(0));
+      if (!oldest.Null(1)) files.push_back(oldest.Bytes(1));
+      total -= oldest.Int(2);
+    }
+  }
+  Statement drop(db_, "DELETE FROM entries WHERE id = ?");
+  bool ok = drop.ok();
+  for (std::int64_t id : gone) {
+    ok = ok && drop.Bind(1, id).Step() == SQLITE_DONE;
+    drop.Reset();
+  }
+  if (!ok || !Run(db_, "COMMIT")) {
+    Run(db_, "ROLLBACK");
+    return;
+  }
+  for (const std::string& file : files) unlink((folder_ + kBodies + file).c_str());
+}
+
+std::int64_t DiskCache::StoredBytes() {
+  std::lock_guard lock(mutex_);
+  return StoredBytesLocked();
+}
+
+std::int64_t DiskCache::StoredBytesLocked() {
+  if (!db_) return 0;
+  Statement total(db_, "SELECT bytes FROM total");
+  return total.Step() == SQLITE_ROW ? total.Int(0) : 0;
+}
+
+std::int64_t DiskCache::Entries() {
+  std::lock_guard lock(mutex_);
+  if (!db_) return 0;
+  Statement count(db_, "SELECT count(*) FROM entries");
+  return count.Step() == SQLITE_ROW ? count.Int(0) : 0;
+}
+
+void DiskCache::SweepStrayFiles() {
+  const std::string bodies = folder_ + kBodies;
+  DIR* dir = opendir(bodies.c_str());
+  if (!dir) return;
+  const auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  while (const dirent* item = readdir(dir)) {
+    const std::string name = item->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat info {};
+    if (fstatat(dirfd(dir), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        now - info.st_mtime < kStrayAge) {
+      continue;
+    }
+    std::lock_guard lock(mutex_);
+    if (!db_) break;
+    Statement named(db_, "SELECT 1 FROM entries WHERE body_file = ?");
+    if (named.Bind(1, name).Step() == SQLITE_DONE) unlinkat(dirfd(dir), name.c_str(), 0);
+  }
+  closedir(dir);
+}
+
+}  // namespace gallery
