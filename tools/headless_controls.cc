@@ -97,4 +97,15 @@ int HeadlessControls::PicturesSet() {
   return picturesSet_;
 }
 
+void HeadlessControls::Clear() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  previousDisabled_ = nextDisabled_ = false;
+  items_.clear();
+  current_ = -1;
+  boxes_ = {};
+  status_ = Text();
+  waiting_ = false;
+  picturesSet_ = 0;
+}
+
 }  // namespace gallery

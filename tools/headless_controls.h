@@ -30,6 +30,8 @@ class HeadlessControls final : public Controls {
   [[nodiscard]] Text Status();
   [[nodiscard]] bool Waiting();
   [[nodiscard]] int PicturesSet();  // SetPicture calls that brought a picture, so far
+  // As a new window's controls: nothing listed, selected or shown.
+  void Clear();
 
  private:
   std::mutex mutex_;

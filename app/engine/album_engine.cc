@@ -1,10 +1,10 @@
 #include "app/engine/album_engine.h"
 
 #include <algorithm>
+#include <ctime>
 
 #include "app/engine/page_address.h"
 #include "app/engine/picture_request.h"
-#include "app/engine/retrying_fetch.h"
 #include "text/gbk_literal.h"
 #include "text/number_text.h"
 #include "text/text_ops.h"
@@ -19,6 +19,25 @@ Text AlbumLabel(const Text& id) { return GbkLiteral("相册 ") + id; }
 // The address after what the status says: "  address", or "  address, 经代理 proxy". Last, so
 // that what happened and what to do stay in view when a small window cuts the line short.
 Text Where(const Text& url) { return "  " + PageAddressWords(url); }
+
+// When a stored copy came, in the local time: "2026-12-13 22:10".
+Text StoredTime(std::int64_t seconds) {
+  const auto when = static_cast<std::time_t>(seconds);
+  std::tm local{};
+  char text[32] = {};
+  if (!localtime_r(&when, &local) ||
+      std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local) == 0) {
+    return Text("?");
+  }
+  return Text(text);
+}
+
+// The older of two stored copies' times; a picture fresh from the site adds none.
+std::optional<std::int64_t> Older(std::optional<std::int64_t> a, std::optional<std::int64_t> b) {
+  if (!a) return b;
+  if (!b) return a;
+  return std::min(*a, *b);
+}
 
 }  // namespace
 
@@ -48,8 +67,8 @@ auto AlbumEngine::Later(Fn fn) {
 // Every fetch hands back exactly one result, a cancelled one included, so that the count of
 // fetches under way stays true. A failed or cancelled one skips the decoding threads.
 template <typename Result, typename Read, typename Handle>
-void AlbumEngine::Fetch(JobKind kind, StoredAlbum* album, TransferRequest request, Read read,
-                        Handle handle) {
+void AlbumEngine::Fetch(JobKind kind, StoredAlbum* album, TransferRequest request, bool revalidate,
+                        Read read, Handle handle) {
   auto done = Later([this, handle = std::move(handle)](Result result) mutable {
     handle(std::move(result));
     JobDone();
@@ -70,9 +89,13 @@ void AlbumEngine::Fetch(JobKind kind, StoredAlbum* album, TransferRequest reques
         });
   };
   Pending pending{kind, album ? album->id : Text(), album ? album->epoch : listEpoch_, nullptr};
-  pending.start = [request = std::move(request), policy = settings_.retry,
+  CacheUse use{
+      .cache = settings_.cache,
+      .offLoop = [door = work_.door()](std::function<void()> job) { door.Decode(std::move(job)); },
+      .revalidate = revalidate};
+  pending.start = [request = std::move(request), policy = settings_.retry, use = std::move(use),
                    finished = std::move(finished)]() mutable {
-    return RetryingFetch::Start(std::move(request), policy, std::move(finished));
+    return CachedFetch::Start(std::move(request), policy, use, std::move(finished));
   };
   Dispatch(std::move(pending));
 }
@@ -91,9 +114,9 @@ void AlbumEngine::HandleWindowCreated() {
 void AlbumEngine::LoadAlbumIndex() {
   const std::vector<Text>& items = navigation_.Items();
   for (; indexed_ < items.size(); ++indexed_) controls_.AddComboItem(items[indexed_]);
-  if (controls_.GetCurrentItem() == -1 && shownId_ && !items.empty() &&
-      items.front() == *shownId_) {
-    controls_.SetCurrentItem(0);
+  if (controls_.GetCurrentItem() == -1 && shownId_ && !shownId_->empty()) {
+    const auto shown = std::find(items.begin(), items.end(), *shownId_);
+    if (shown != items.end()) controls_.SetCurrentItem(static_cast<int>(shown - items.begin()));
   }
   UpdateButtons();
   MaybeFetchAhead();  // the album after the one on screen may have just become known
@@ -116,7 +139,7 @@ void AlbumEngine::RequestListPage() {
   listFetching_ = true;
   if (awaited) controls_.SetStatus(GbkLiteral("正在打开相册列表…") + Where(ListPageAddress(page)));
   Fetch<ListPageResult>(
-      JobKind::kList, nullptr, std::move(request),
+      JobKind::kList, nullptr, std::move(request), firstListFailed_,
       [](TransferResult fetched, TryOutcome outcome) {
         return ReadListPage(std::move(fetched), std::move(outcome));
       },
@@ -156,7 +179,9 @@ void AlbumEngine::OnListPage(int page, ListPageResult result) {
   if (page == 1) firstListFailed_ = false;
   (void)navigation_.ListPageArrived(page, result.ids);
   // The start-up album: shown once the first list page is there, also when it came late.
-  if (page == 1 && (!shownId_ || shownId_->empty())) ShowAlbum(result.firstId, kStopAtForeign);
+  if (page == 1 && (!shownId_ || shownId_->empty())) {
+    ShowAlbum(settings_.startAlbum.value_or(result.firstId), kStopAtForeign);
+  }
   LoadAlbumIndex();
   // A step from the last album waited for this page.
   const int current = controls_.GetCurrentItem();
@@ -244,9 +269,22 @@ void AlbumEngine::ReloadAlbum() {
     return;
   }
   const Text id = *shownId_;
+  if (StoredAlbum* album = store_.Find(id); album && album->page == StoredAlbum::Page::kReady) {
+    Refresh(*album);
+    return;
+  }
   store_.Forget(id);
   shownId_.reset();
-  ShowAlbum(id, shownStop_);
+  ShowAlbum(id, shownStop_, /*revalidate=*/true);
+}
+
+// The album stays as it is shown while its page and pictures are asked for again; each answer
+// that brings something replaces what it kept, and one that fails leaves it.
+void AlbumEngine::Refresh(StoredAlbum& album) {
+  store_.StopLoading(album);
+  album.refreshWhy = Text();
+  FetchPage(album, JobKind::kShown, /*refresh=*/true, /*revalidate=*/true);
+  Render();
 }
 
 void AlbumEngine::StopWaiting() {
@@ -278,7 +316,7 @@ void AlbumEngine::UpdateButtons() {
 
 // ---- Showing an album ----
 
-void AlbumEngine::ShowAlbum(const Text& albumId, bool stopAtForeign) {
+void AlbumEngine::ShowAlbum(const Text& albumId, bool stopAtForeign, bool revalidate) {
   // Whatever was loading for another album stops; an album fetched ahead and now shown goes on.
   for (std::optional<Text>* other : {&shownId_, &aheadId_}) {
     if (*other && **other != albumId) {
@@ -295,7 +333,7 @@ void AlbumEngine::ShowAlbum(const Text& albumId, bool stopAtForeign) {
   }
   if (!albumId.empty()) {
     StoredAlbum& album = store_.Obtain(albumId);
-    Load(album, stopAtForeign, JobKind::kShown);
+    Load(album, stopAtForeign, JobKind::kShown, revalidate);
     store_.Trim({albumId});
   }
   Render();
@@ -304,11 +342,11 @@ void AlbumEngine::ShowAlbum(const Text& albumId, bool stopAtForeign) {
 
 // Starts what the album still lacks: its page, or the wanted pictures not kept (failed ones are
 // not kept: they are asked for again).
-void AlbumEngine::Load(StoredAlbum& album, bool stopAtForeign, JobKind kind) {
+void AlbumEngine::Load(StoredAlbum& album, bool stopAtForeign, JobKind kind, bool revalidate) {
   switch (album.page) {
     case StoredAlbum::Page::kNone:
     case StoredAlbum::Page::kFailed:
-      FetchPage(album, kind);
+      FetchPage(album, kind, /*refresh=*/false, revalidate);
       return;
     case StoredAlbum::Page::kLoading:
       return;
@@ -318,53 +356,76 @@ void AlbumEngine::Load(StoredAlbum& album, bool stopAtForeign, JobKind kind) {
   for (const BoxPicture& picture : album.Wanted(stopAtForeign)) {
     const BoxState state = album.boxes[picture.box].state;
     if (state == BoxState::kEmpty || state == BoxState::kFailed) {
-      FetchPictureFor(album, picture, kind);
+      FetchPictureFor(album, picture, kind, /*refresh=*/false, revalidate);
     }
   }
 }
 
-void AlbumEngine::FetchPage(StoredAlbum& album, JobKind kind) {
+void AlbumEngine::FetchPage(StoredAlbum& album, JobKind kind, bool refresh, bool revalidate) {
   TransferRequest request;
   if (WinHttpRequest(AlbumPageUrl(settings_.site, album.id), {.caFile = settings_.caFile},
                      &request) != 0) {
+    if (refresh) {
+      album.refreshWhy = GbkLiteral("地址无效");
+      return;
+    }
     album.page = StoredAlbum::Page::kFailed;
     album.pageWhy = GbkLiteral("地址无效");
     return;
   }
-  album.page = StoredAlbum::Page::kLoading;
+  if (refresh) {
+    ++album.refreshing;
+  } else {
+    album.page = StoredAlbum::Page::kLoading;
+  }
   Fetch<AlbumPageResult>(
-      kind, &album, std::move(request),
+      kind, &album, std::move(request), revalidate,
       [roots = settings_.site.pictureRoots](TransferResult fetched, TryOutcome outcome) {
         return ReadAlbumPage(std::move(fetched), std::move(outcome), roots);
       },
-      [this, id = album.id, epoch = album.epoch](AlbumPageResult r) {
-        OnAlbumPage(id, epoch, std::move(r));
+      [this, id = album.id, epoch = album.epoch, refresh](AlbumPageResult r) {
+        OnAlbumPage(id, epoch, refresh, std::move(r));
       });
 }
 
-void AlbumEngine::FetchPictureFor(StoredAlbum& album, const BoxPicture& picture, JobKind kind) {
+void AlbumEngine::FetchPictureFor(StoredAlbum& album, const BoxPicture& picture, JobKind kind,
+                                  bool refresh, bool revalidate) {
+  // Only a picture the box holds is refreshed in place; any other box loads as it would.
+  refresh = refresh && album.boxes[picture.box].state == BoxState::kPicture;
   std::optional<TransferRequest> request =
       PictureRequest(picture.address, settings_.site, settings_.pictureTimeouts, settings_.caFile);
   if (!request) {
-    album.boxes[picture.box] =
-        StoredBox{BoxState::kFailed, nullptr, nullptr, GbkLiteral("地址无效")};
+    if (!refresh) {
+      album.boxes[picture.box] =
+          StoredBox{BoxState::kFailed, nullptr, nullptr, GbkLiteral("地址无效")};
+    }
     return;
   }
-  album.boxes[picture.box] = StoredBox{BoxState::kLoading, nullptr, nullptr, {}};
+  if (refresh) {
+    ++album.refreshing;
+  } else {
+    album.boxes[picture.box] = StoredBox{BoxState::kLoading, nullptr, nullptr, {}};
+  }
   Fetch<PictureResult>(
-      kind, &album, std::move(*request),
+      kind, &album, std::move(*request), revalidate,
       [w = settings_.fitWidth, h = settings_.fitHeight](TransferResult fetched,
                                                         TryOutcome outcome) {
         return ReadPicture(std::move(fetched), std::move(outcome), w, h);
       },
-      [this, id = album.id, epoch = album.epoch, box = picture.box](PictureResult r) {
-        OnPicture(id, epoch, box, std::move(r));
+      [this, id = album.id, epoch = album.epoch, box = picture.box, refresh](PictureResult r) {
+        OnPicture(id, epoch, box, refresh, std::move(r));
       });
 }
 
-void AlbumEngine::OnAlbumPage(const Text& id, std::uint64_t epoch, AlbumPageResult result) {
+void AlbumEngine::OnAlbumPage(const Text& id, std::uint64_t epoch, bool refresh,
+                              AlbumPageResult result) {
   StoredAlbum* album = store_.Find(id);
   if (!album || album->epoch != epoch) return;  // stopped or forgotten meanwhile
+  if (refresh) {
+    OnRefreshedPage(*album, std::move(result));
+    return;
+  }
+  album->storedCopy = result.outcome.storedCopy;
   if (!result.outcome.ok) {
     album->page = StoredAlbum::Page::kFailed;
     album->pageWhy = result.outcome.why;
@@ -382,11 +443,45 @@ void AlbumEngine::OnAlbumPage(const Text& id, std::uint64_t epoch, AlbumPageResu
   }
 }
 
-void AlbumEngine::OnPicture(const Text& id, std::uint64_t epoch, BoxNumber box,
+// A refreshed page that came from the site starts the refresh of the pictures it lists; one that
+// did not leaves the album as it was, and says why.
+void AlbumEngine::OnRefreshedPage(StoredAlbum& album, AlbumPageResult result) {
+  --album.refreshing;
+  if (!result.outcome.ok || result.outcome.storedCopy) {
+    album.refreshWhy = result.outcome.why;
+  } else {
+    album.storedCopy.reset();
+    album.skipping = std::move(result.skipping);
+    album.stopping = std::move(result.stopping);
+    const bool stop = shownId_ == album.id ? shownStop_ : kSkipForeign;
+    for (const BoxPicture& picture : album.Wanted(stop)) {
+      const BoxState state = album.boxes[picture.box].state;
+      if (state != BoxState::kLoading) {
+        FetchPictureFor(album, picture, JobKind::kShown, /*refresh=*/true, /*revalidate=*/true);
+      }
+    }
+  }
+  if (shownId_ == album.id) {
+    Render();
+    OnShownProgress();
+  }
+}
+
+void AlbumEngine::OnPicture(const Text& id, std::uint64_t epoch, BoxNumber box, bool refresh,
                             PictureResult result) {
   StoredAlbum* album = store_.Find(id);
   if (!album || album->epoch != epoch) return;
   StoredBox& stored = album->boxes[box];
+  if (refresh) {
+    --album->refreshing;
+    // What the site did not bring anew leaves the picture shown as it is.
+    if (!result.outcome.ok || result.outcome.storedCopy) {
+      if (album->refreshWhy.empty()) album->refreshWhy = result.outcome.why;
+      if (shownId_ == id) UpdateStatus();
+      return;
+    }
+  }
+  if (result.outcome.ok) album->storedCopy = Older(album->storedCopy, result.outcome.storedCopy);
   if (result.outcome.ok) {
     stored = StoredBox{BoxState::kPicture, std::move(result.bytes), std::move(result.picture), {}};
   } else {
@@ -491,6 +586,14 @@ void AlbumEngine::UpdateStatus() {
   const int total = static_cast<int>(wanted.size());
   if (done < total) {
     controls_.SetStatus(label + "  " + ToText(done) + "/" + ToText(total));
+  } else if (album->refreshing > 0) {
+    controls_.SetStatus(label + GbkLiteral("  正在刷新…"));
+  } else if (!album->refreshWhy.empty()) {
+    controls_.SetStatus(GbkLiteral("无法刷新") + label + ": " + album->refreshWhy +
+                        GbkLiteral(", 仍显示原来的内容 (F5 重试)"));
+  } else if (album->storedCopy) {
+    controls_.SetStatus(label + GbkLiteral("  无法连接网站, 显示的是 ") +
+                        StoredTime(*album->storedCopy) + GbkLiteral(" 存下的副本 (F5 重试)"));
   } else if (failed > 0) {
     controls_.SetStatus(label + ": " + ToText(failed) + GbkLiteral(" 张图片未能载入 (F5 重试)"));
   } else if (navigation_.StepWaiting()) {
@@ -539,7 +642,7 @@ void AlbumEngine::DispatchQueued() {
     if (!pending.album.empty() && (!album || album->epoch != pending.epoch)) continue;
     if (pending.kind == JobKind::kList && pending.epoch != listEpoch_) continue;
     ++inFlight_;
-    std::shared_ptr<RetryingFetch> fetch = pending.start();
+    std::shared_ptr<CachedFetch> fetch = pending.start();
     if (album) {
       album->fetches.push_back(fetch);
     } else {

@@ -2,10 +2,10 @@
 
 // The album engine: what the program loads and shows. It keeps the albums in memory
 // (app/engine/album_store.h), fetches list pages, album pages and pictures on the transfer loop
-// (app/engine/retrying_fetch.h), has them read on the background work's decoding threads
-// (app/engine/background_work.h), fetches ahead, and decides what every picture box and the
-// status line show. Which album a step leads to, and when list pages are due, it asks its
-// Navigation (app/engine/navigation.h). It lives on the window thread and never waits there:
+// through the disk cache (app/engine/cached_fetch.h), has them read on the background work's
+// decoding threads (app/engine/background_work.h), fetches ahead, and decides what every picture
+// box and the status line show. Which album a step leads to, and when list pages are due, it asks
+// its Navigation (app/engine/navigation.h). It lives on the window thread and never waits there:
 // results come back through the background work's post and reach a box only while their album
 // is the one on screen.
 
@@ -20,6 +20,7 @@
 #include "app/engine/album_jobs.h"
 #include "app/engine/album_store.h"
 #include "app/engine/background_work.h"
+#include "app/engine/cached_fetch.h"
 #include "app/engine/controls.h"
 #include "app/engine/fetch_outcome.h"
 #include "app/engine/navigation.h"
@@ -42,6 +43,10 @@ struct EngineSettings {
   PictureTimeouts pictureTimeouts;
   // Trusted certificate authorities for https (a PEM file); empty: the system's.
   std::string caFile;
+  // The disk cache pages and pictures go through; null: none.
+  std::shared_ptr<DiskCache> cache;
+  // The album to open at start instead of the first list page's first (start = last).
+  std::optional<Text> startAlbum;
 };
 
 class AlbumEngine : public AlbumCommands {
@@ -65,8 +70,9 @@ class AlbumEngine : public AlbumCommands {
   void PreviousAlbum() override;
   // The user chose item index in the drop-down: shows it skipping foreign sources.
   void ChooseAlbum(int index) override;
-  // F5: the album on screen again from the site, forgetting what was kept of it; after the first
-  // list page failed, that page again.
+  // F5: the album on screen asked of the site again, stored copies included. What it shows stays
+  // until something new arrives: a refresh that fails keeps the album and says so. After the
+  // first list page failed, that page again.
   void ReloadAlbum() override;
   // Esc: the first list page while no album is shown, or the page of the album on screen, is no
   // longer awaited: its fetch is cancelled and the status says so; F5 asks for it again.
@@ -88,17 +94,23 @@ class AlbumEngine : public AlbumCommands {
     JobKind kind;
     Text album;  // the album it works for; empty for list pages
     std::uint64_t epoch = 0;
-    std::function<std::shared_ptr<RetryingFetch>()> start;
+    std::function<std::shared_ptr<CachedFetch>()> start;
   };
 
-  void ShowAlbum(const Text& albumId, bool stopAtForeign);
+  void ShowAlbum(const Text& albumId, bool stopAtForeign, bool revalidate = false);
   void ShowItem(int item, bool stopAtForeign);
   void LoadAlbumIndex();
-  void Load(StoredAlbum& album, bool stopAtForeign, JobKind kind);
-  void FetchPage(StoredAlbum& album, JobKind kind);
-  void FetchPictureFor(StoredAlbum& album, const BoxPicture& picture, JobKind kind);
-  void OnAlbumPage(const Text& id, std::uint64_t epoch, AlbumPageResult result);
-  void OnPicture(const Text& id, std::uint64_t epoch, BoxNumber box, PictureResult result);
+  void Load(StoredAlbum& album, bool stopAtForeign, JobKind kind, bool revalidate = false);
+  // With refresh, the album's page is asked for again while the one kept stays shown.
+  void FetchPage(StoredAlbum& album, JobKind kind, bool refresh = false, bool revalidate = false);
+  // With refresh, a picture kept stays until a new one arrives.
+  void FetchPictureFor(StoredAlbum& album, const BoxPicture& picture, JobKind kind,
+                       bool refresh = false, bool revalidate = false);
+  void Refresh(StoredAlbum& album);
+  void OnAlbumPage(const Text& id, std::uint64_t epoch, bool refresh, AlbumPageResult result);
+  void OnRefreshedPage(StoredAlbum& album, AlbumPageResult result);
+  void OnPicture(const Text& id, std::uint64_t epoch, BoxNumber box, bool refresh,
+                 PictureResult result);
   void OnShownProgress();
   void MaybeFetchAhead();
   [[nodiscard]] std::optional<Text> NextAlbumId();
@@ -120,8 +132,10 @@ class AlbumEngine : public AlbumCommands {
 
   // Starts a fetch of request for an album (or a list page), has read() take its result apart
   // on a decoding thread, and hands that to handle() on the window thread.
+  // With revalidate, stored copies are asked about even while fresh (F5).
   template <typename Result, typename Read, typename Handle>
-  void Fetch(JobKind kind, StoredAlbum* album, TransferRequest request, Read read, Handle handle);
+  void Fetch(JobKind kind, StoredAlbum* album, TransferRequest request, bool revalidate, Read read,
+             Handle handle);
   // Starts a fetch now, or, with one connection per host, in turn.
   void Dispatch(Pending pending);
   void JobDone();
@@ -147,7 +161,7 @@ class AlbumEngine : public AlbumCommands {
   int listPage_ = 0;             // the list page being fetched
   std::uint64_t listEpoch_ = 0;  // a list page's result with another epoch was stopped
   bool stopped_ = false;         // the wait for the page on screen was stopped
-  std::shared_ptr<RetryingFetch> listFetch_;
+  std::shared_ptr<CachedFetch> listFetch_;
 
   bool oneAtATime_ = false;
   int inFlight_ = 0;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/engine/retrying_fetch.h"
+#include "app/engine/cached_fetch.h"
 
 namespace gallery {
 
@@ -23,9 +23,9 @@ bool StoredAlbum::Whole(bool stopAtForeign) const {
 }
 
 bool StoredAlbum::Loading() const {
-  return page == Page::kLoading || std::any_of(boxes.begin(), boxes.end(), [](const StoredBox& b) {
-           return b.state == BoxState::kLoading;
-         });
+  return page == Page::kLoading || refreshing > 0 ||
+         std::any_of(boxes.begin(), boxes.end(),
+                     [](const StoredBox& b) { return b.state == BoxState::kLoading; });
 }
 
 std::size_t StoredAlbum::HeldBytes() const {
@@ -69,12 +69,13 @@ void AlbumStore::Forget(const Text& id) {
 }
 
 void AlbumStore::StopLoading(StoredAlbum& album) {
-  for (const std::weak_ptr<RetryingFetch>& running : album.fetches) {
-    if (const std::shared_ptr<RetryingFetch> fetch = running.lock()) fetch->Cancel();
+  for (const std::weak_ptr<CachedFetch>& running : album.fetches) {
+    if (const std::shared_ptr<CachedFetch> fetch = running.lock()) fetch->Cancel();
   }
   album.fetches.clear();
   if (!album.Loading()) return;
   album.epoch = nextEpoch_++;
+  album.refreshing = 0;
   if (album.page == StoredAlbum::Page::kLoading) album.page = StoredAlbum::Page::kNone;
   for (StoredBox& b : album.boxes) {
     if (b.state == BoxState::kLoading) b.state = BoxState::kEmpty;

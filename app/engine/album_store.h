@@ -2,13 +2,15 @@
 
 // The albums the program keeps in memory: the one on screen, the one fetched ahead, and those
 // seen lately, each with what its page listed and what its pictures brought (the bytes as
-// received and the picture decoded for its box). Nothing is written to disk. Window thread only.
+// received and the picture decoded for its box). The disk cache (web/disk_cache.h) keeps what
+// HTTP lets it keep; this is what the window holds at hand. Window thread only.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/engine/controls.h"
@@ -17,7 +19,7 @@
 
 namespace gallery {
 
-class RetryingFetch;
+class CachedFetch;
 
 // The bound of the store: albums beyond either limit go, the least recently shown first, except
 // the album on screen and the one fetched ahead.
@@ -44,7 +46,15 @@ struct StoredAlbum {
   // The jobs working for this album carry its epoch; a result with another one is dropped.
   std::uint64_t epoch = 0;
   // The fetches working for it, cancelled when they are no longer wanted.
-  std::vector<std::weak_ptr<RetryingFetch>> fetches;
+  std::vector<std::weak_ptr<CachedFetch>> fetches;
+  // Fetches of an F5 under way: their answers replace what is kept only when they bring
+  // something new from the site.
+  int refreshing = 0;
+  // Why the last F5 could not refresh the album; empty when it could.
+  Text refreshWhy;
+  // Shown from the disk cache's copy because the site could not be reached: the oldest such
+  // copy's time (seconds since 1970).
+  std::optional<std::int64_t> storedCopy;
 
   // The pictures shown for the album, by the rule of the caller.
   [[nodiscard]] const std::vector<BoxPicture>& Wanted(bool stopAtForeign) const {

@@ -6,6 +6,7 @@
 // short, a 5xx or 429 answer.
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -29,6 +30,9 @@ struct TryOutcome {
   std::optional<std::chrono::milliseconds> retryAfter;  // the server's Retry-After, if it asked
   Text why;
   long status = 0;  // the answer's HTTP status, when one came
+  // The site could not be reached and the answer is the copy the disk cache kept, as it came
+  // at this time (seconds since 1970); `why` says what went wrong.
+  std::optional<std::int64_t> storedCopy = std::nullopt;
 };
 
 // Judges an exchange: ok for a whole 2xx answer with a body; otherwise why not. A page is also

@@ -239,7 +239,7 @@ TEST_F(AlbumEngineTest, QuickStepsEndOnTheLastAlbum) {
 }
 
 // An album seen a moment ago comes back from memory at once, without a request; F5 fetches it
-// again from the site.
+// again from the site, showing what it has until the new answers arrive.
 TEST_F(AlbumEngineTest, KeptAlbumsShowAtOnceAndF5FetchesAgain) {
   PutSite(3);
   Start(Settings());
@@ -252,10 +252,9 @@ TEST_F(AlbumEngineTest, KeptAlbumsShowAtOnceAndF5FetchesAgain) {
   EXPECT_EQ(site_.RequestCount(), requests);
 
   engine_->ReloadAlbum();
-  EXPECT_EQ(controls_.Box(2).state, BoxState::kLoading);
-  ASSERT_TRUE(RunUntil([&] { return ShowsAlbum("100"); }));
+  EXPECT_EQ(controls_.Box(2).state, BoxState::kPicture);
+  ASSERT_TRUE(RunUntil([&] { return ShowsAlbum("100") && site_.Count("/pics/100-2.jpg") == 2; }));
   EXPECT_EQ(site_.Count("/gexing/100.html"), 2);
-  EXPECT_EQ(site_.Count("/pics/100-2.jpg"), 2);
 }
 
 // Once the album on screen is whole, the one "下一页" shows next is fetched ahead, and then

@@ -86,7 +86,7 @@ class EngineFixture : public ::testing::Test {
     const std::optional<Text> shown = engine_->ShownAlbum();
     if (!shown) return false;
     const StoredAlbum* album = engine_->Store().Find(*shown);
-    if (!album || album->page == StoredAlbum::Page::kLoading) return false;
+    if (!album || album->page == StoredAlbum::Page::kLoading || album->refreshing > 0) return false;
     if (album->page == StoredAlbum::Page::kFailed) return true;
     for (int box = kFirstBox; box <= kLastBox; ++box) {
       if (controls_.Box(box).state == BoxState::kLoading) return false;

@@ -42,6 +42,25 @@ class TestSite {
   // Every picture answer waits this long first, so picture downloads are in flight for a while.
   void SetPictureDelay(int ms) { pictureDelayMs_ = ms; }
 
+  // Every answer of the table carries these header lines ("Cache-Control: max-age=60"); with
+  // validators also an ETag made from its body, and a request whose If-None-Match names it is
+  // answered 304 Not Modified.
+  void SetCaching(std::vector<std::string> headers, bool validators) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    cacheHeaders_ = std::move(headers);
+    validators_ = validators;
+  }
+  // While down, every request's connection is closed unanswered: a site that cannot be reached.
+  void SetDown(bool down) { down_ = down; }
+  // The requests for target that asked whether a stored copy still holds.
+  [[nodiscard]] int ConditionalCount(const std::string& target) const {
+    int n = 0;
+    for (const RecordedRequest& r : server_.requests()) {
+      n += r.target == target && !r.Header("If-None-Match").empty();
+    }
+    return n;
+  }
+
   // The address of picture `name` on the picture server.
   [[nodiscard]] std::string PictureUrl(const std::string& name) const {
     return server_.Url("/pics/" + name);
@@ -100,6 +119,7 @@ class TestSite {
     if (r.target.rfind("/pics/", 0) == 0 && pictureDelayMs_ > 0) {
       std::this_thread::sleep_for(std::chrono::milliseconds(pictureDelayMs_.load()));
     }
+    if (down_) return Reply{};
     std::lock_guard<std::mutex> lock(mutex_);
     if (auto fault = faults_.find(r.target); fault != faults_.end() && !fault->second.empty()) {
       Reply reply = std::move(fault->second.front());
@@ -107,14 +127,25 @@ class TestSite {
       return reply;
     }
     const auto it = bodies_.find(r.target);
-    return it == bodies_.end() ? MakeReply("404 Not Found", {}, "missing")
-                               : MakeReply("200 OK", {}, it->second);
+    if (it == bodies_.end()) return MakeReply("404 Not Found", {}, "missing");
+    std::vector<std::string> headers = cacheHeaders_;
+    if (validators_) {
+      std::string tag = std::to_string(std::hash<std::string>{}(it->second));
+      tag.insert(tag.begin(), '"');
+      tag.push_back('"');
+      if (r.Header("If-None-Match") == tag) return MakeReply("304 Not Modified", headers, "");
+      headers.push_back("ETag: " + tag);
+    }
+    return MakeReply("200 OK", headers, it->second);
   }
 
   std::mutex mutex_;
   std::map<std::string, std::string> bodies_;
   std::map<std::string, std::deque<Reply>> faults_;
   std::atomic<int> pictureDelayMs_{0};
+  std::vector<std::string> cacheHeaders_;
+  bool validators_ = false;
+  std::atomic<bool> down_{false};
   LoopbackServer server_;
 };
 
