@@ -18,6 +18,7 @@
 #include "web/curl_global.h"
 #include "web/curl_loop.h"
 #include "web/curl_share.h"
+#include "web/disk_cache.h"
 
 int main(int argc, char** argv) {
   // libcurl is set up here, before any thread starts, and stays until the process ends; so do
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
   settings.site = start.site;
   settings.prefetch = start.prefetch;
   settings.connectionsPerHost = start.connectionsPerHost;
+  if (start.startLast) settings.startAlbum = gallery::LastAlbum();
   // Pictures are decoded once for the largest box the screen allows, so they stay sharp when the
   // window grows; the boxes scale them down while it is smaller.
   const QSize fit = window.PictureFitPixels();
@@ -62,12 +64,21 @@ int main(int argc, char** argv) {
   // Decoding and saving run on threads of their own, below the window's priority; transfers run
   // on the transfer loop.
   gallery::BackgroundWork work([&window](std::function<void()> fn) { window.Post(std::move(fn)); });
+  // Without a usable cache folder the program goes on without a disk cache.
+  if (start.cacheMegabytes > 0) {
+    settings.cache = gallery::DiskCache::Open(gallery::platform::CacheFolder() + "gallery-browser/",
+                                              std::int64_t{start.cacheMegabytes} << 20);
+  }
+  if (settings.cache) work.door().Decode([cache = settings.cache] { cache->SweepStrayFiles(); });
   gallery::AlbumEngine engine(window, settings, work);
   window.Attach(engine, work);
   // Closing ends the process at once: a save or a decode still under way is left to the end of
   // the process (a save's hidden part file is swept at a later start), and no destructor runs.
-  window.SetCloseAction([&window] {
+  window.SetCloseAction([&window, &engine] {
     gallery::KeepWindowPlace(window);
+    if (const std::optional<gallery::Text> shown = engine.ShownAlbum(); shown && !shown->empty()) {
+      gallery::KeepLastAlbum(*shown);
+    }
     std::quick_exit(0);
   });
   engine.HandleWindowCreated();

@@ -98,6 +98,12 @@ std::string StateFolder() {
                                                        : HomeFolder() + "/.local/state");
 }
 
+std::string CacheFolder() {
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  return WithSlash(cache != nullptr && cache[0] == '/' ? std::string(cache)
+                                                       : HomeFolder() + "/.cache");
+}
+
 std::string UserFolder(int kind) {
   const std::string home = HomeFolder();
   switch (kind) {

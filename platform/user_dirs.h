@@ -33,6 +33,10 @@ enum SpecialFolder : int {
 // absolute path, else ~/.local/state/ (the XDG base directory rule). Not created.
 [[nodiscard]] std::string StateFolder();
 
+// Where programs keep what they can fetch again, ending in "/": $XDG_CACHE_HOME when it is an
+// absolute path, else ~/.cache/ (the XDG base directory rule). Not created.
+[[nodiscard]] std::string CacheFolder();
+
 // The value of `key` (for example "XDG_DESKTOP_DIR") in the text of a user-dirs.dirs file, with
 // "$HOME" expanded to home; empty when the key is missing or its value is malformed.
 // ReadUserDirsEntry("XDG_DESKTOP_DIR=\"$HOME/桌面\"\n", "XDG_DESKTOP_DIR", "/home/a") is

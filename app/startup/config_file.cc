@@ -31,6 +31,8 @@ constexpr Key kKeys[] = {
     {"prefetch", &ConfigFile::prefetch},
     {"connections-per-host", &ConfigFile::connectionsPerHost},
     {"requests-per-second", &ConfigFile::requestsPerSecond},
+    {"cache-size", &ConfigFile::cacheSize},
+    {"start", &ConfigFile::start},
 };
 
 // One "key = value" line into `file`; false with `error` set when the line is not one.

@@ -25,10 +25,12 @@ struct ConfigFile {
   std::optional<ConfigValue> prefetch;            // prefetch = yes | no
   std::optional<ConfigValue> connectionsPerHost;  // connections-per-host = 1 … 8
   std::optional<ConfigValue> requestsPerSecond;   // requests-per-second = N (N > 0, say 2 or 0.5)
+  std::optional<ConfigValue> cacheSize;           // cache-size = MEGABYTES (0: no disk cache)
+  std::optional<ConfigValue> start;               // start = first | last
 };
 
 // The keys in the order the messages list them: "site-root, picture-root, proxy, prefetch,
-// connections-per-host, requests-per-second".
+// connections-per-host, requests-per-second, cache-size, start".
 [[nodiscard]] std::string KnownConfigKeys();
 
 // The file, or the one-line reason it cannot be used ("PATH:LINE: ..." or "cannot read PATH:

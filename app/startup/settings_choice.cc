@@ -38,6 +38,15 @@ std::optional<double> RequestRate(const std::string& text) {
   return rate;
 }
 
+// 0 … kMaxCacheMegabytes from decimal digits, or nullopt.
+std::optional<int> Megabytes(const std::string& text) {
+  if (text.empty() || text.size() > 7 || text.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  const int n = std::stoi(text);
+  if (n > kMaxCacheMegabytes) return std::nullopt;
+  return n;
+}
+
 std::string NotAProxy() {
   return gallery::StartWords::Tr(
       "is not a proxy address (http://, https://, socks4://, socks4a://, socks5:// or socks5h:// "
@@ -92,6 +101,25 @@ AlbumFetchChoice ChooseAlbumFetch(const ConfigFile& file) {
       return choice;
     }
     choice.requestsPerSecond = *rate;
+  }
+  if (file.cacheSize) {
+    const std::optional<int> megabytes = Megabytes(file.cacheSize->value);
+    if (!megabytes) {
+      choice.error = InFile(file, *file.cacheSize, "cache-size") +
+                     gallery::StartWords::Tr("must be a whole number of megabytes from 0 to %1",
+                                             std::to_string(kMaxCacheMegabytes));
+      return choice;
+    }
+    choice.cacheMegabytes = *megabytes;
+  }
+  if (file.start) {
+    const std::string& value = file.start->value;
+    if (value != "first" && value != "last") {
+      choice.error =
+          InFile(file, *file.start, "start") + gallery::StartWords::Tr("must be first or last");
+      return choice;
+    }
+    choice.startLast = value == "last";
   }
   return choice;
 }

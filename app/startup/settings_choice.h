@@ -19,6 +19,9 @@ inline constexpr int kMaxConnectionsPerHost = 8;
 // thousand a second); without the key there is no limit.
 inline constexpr double kMinRequestsPerSecond = 0.01;
 inline constexpr double kMaxRequestsPerSecond = 1000;
+// The disk cache's bound in megabytes without cache-size, and the largest cache-size taken.
+inline constexpr int kDefaultCacheMegabytes = 512;
+inline constexpr int kMaxCacheMegabytes = 1 << 20;
 
 // The proxy chosen, or the one-line reason none can be.
 struct ProxyChoice {
@@ -36,13 +39,16 @@ struct ProxyChoice {
 struct AlbumFetchChoice {
   bool prefetch = kDefaultPrefetch;
   int connectionsPerHost = kDefaultConnectionsPerHost;
-  double requestsPerSecond = 0;  // 0: no limit
-  std::string error;             // "PATH:LINE: prefetch \"maybe\" must be yes or no"
+  double requestsPerSecond = 0;                 // 0: no limit
+  int cacheMegabytes = kDefaultCacheMegabytes;  // 0: no disk cache
+  bool startLast = false;                       // reopen the album last shown
+  std::string error;                            // "PATH:LINE: prefetch \"maybe\" must be yes or no"
 };
 
-// "prefetch = yes|no", "connections-per-host = 1…8" (digits only) and "requests-per-second = N"
-// (a decimal number, 0.01 ≤ N ≤ 1000, "0.5" for one every two seconds). A file with
-// "connections-per-host = 2" gives {true, 2, 0, ""}.
+// "prefetch = yes|no", "connections-per-host = 1…8" (digits only), "requests-per-second = N"
+// (a decimal number, 0.01 ≤ N ≤ 1000, "0.5" for one every two seconds), "cache-size = MEGABYTES"
+// (digits, 0 … kMaxCacheMegabytes) and "start = first|last". A file with
+// "connections-per-host = 2" gives {true, 2, 0, 512, false, ""}.
 [[nodiscard]] AlbumFetchChoice ChooseAlbumFetch(const ConfigFile& file);
 
 }  // namespace gallery

@@ -59,7 +59,9 @@ std::string ChooseSettings(const CommandLine& line, StartSettings& settings, Pro
   settings = StartSettings{.site = site.site,
                            .prefetch = fetch.prefetch,
                            .connectionsPerHost = fetch.connectionsPerHost,
-                           .requestsPerSecond = fetch.requestsPerSecond};
+                           .requestsPerSecond = fetch.requestsPerSecond,
+                           .cacheMegabytes = fetch.cacheMegabytes,
+                           .startLast = fetch.startLast};
   proxy = proxyChoice.proxy;
   return "";
 }

@@ -23,6 +23,8 @@ struct StartSettings {
   bool prefetch = kDefaultPrefetch;
   int connectionsPerHost = kDefaultConnectionsPerHost;
   double requestsPerSecond = 0;  // starts of requests to one server per second; 0: no limit
+  int cacheMegabytes = kDefaultCacheMegabytes;  // the disk cache's bound; 0: none
+  bool startLast = false;                       // reopen the album last shown
   // --save: the albums to save without a window, and where (bytes, absolute, ending in "/"; empty
   // for the desktop folder).
   bool saveAlbums = false;

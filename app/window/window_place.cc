@@ -8,6 +8,7 @@ namespace gallery {
 namespace {
 
 constexpr char kGeometry[] = "geometry";
+constexpr char kLastAlbum[] = "last-album";
 
 // window.conf, beside what Qt's dialogs keep.
 constexpr char kFile[] = "window";
@@ -26,6 +27,20 @@ void KeepWindowPlace(const QWidget& window) {
   QSettings settings(QSettings::UserScope, QString::fromLatin1(kFile));
   settings.setValue(kGeometry, window.saveGeometry());
   settings.sync();  // written whole (QSaveFile) before the process ends without destructors
+}
+
+std::optional<Text> LastAlbum() {
+  // The id's own bytes (GBK), as the site wrote them.
+  const QByteArray id =
+      QSettings(QSettings::UserScope, QString::fromLatin1(kFile)).value(kLastAlbum).toByteArray();
+  if (id.isEmpty() || id.contains('\0')) return std::nullopt;
+  return Text(std::string(id.constData(), static_cast<std::size_t>(id.size())));
+}
+
+void KeepLastAlbum(const Text& id) {
+  QSettings settings(QSettings::UserScope, QString::fromLatin1(kFile));
+  settings.setValue(kLastAlbum, QByteArray(id.c_str(), id.size()));
+  settings.sync();
 }
 
 }  // namespace gallery

@@ -4,6 +4,10 @@
 // scope, which the program points at $XDG_STATE_HOME/gallery-browser/) when it closes, and given
 // back at the next start.
 
+#include <optional>
+
+#include "text/text.h"
+
 class QWidget;
 
 namespace gallery {
@@ -15,5 +19,10 @@ bool RestoreWindowPlace(QWidget& window);
 
 // Keeps window's size, position and maximised state for the next start.
 void KeepWindowPlace(const QWidget& window);
+
+// The album shown when the program last closed (start = last reopens it); nullopt when none was.
+[[nodiscard]] std::optional<Text> LastAlbum();
+// Keeps the album on screen for the next start.
+void KeepLastAlbum(const Text& id);
 
 }  // namespace gallery

@@ -52,7 +52,7 @@ no_display="gallery-browser: needs a graphical display (X11 or Wayland) and foun
 not_http="is not an http or https address"
 not_root="must be only a scheme and a host, with an optional port (no path, query or user)"
 not_proxy="is not a proxy address (http://, https://, socks4://, socks4a://, socks5:// or socks5h:// with a host and an optional port) nor none"
-known="(known keys: site-root, picture-root, proxy, prefetch, connections-per-host, requests-per-second)"
+known="(known keys: site-root, picture-root, proxy, prefetch, connections-per-host, requests-per-second, cache-size, start)"
 
 # Options.           name                status  stderr                                     arguments
 expect "no display"  1 "$no_display"

@@ -87,7 +87,10 @@ readonly)
   wait_for "! label_shows '$work/label-before.png'" 10 || fail "no message in the label"
   label_shot "$work/label-after.png"
   ! cmp -s "$work/label-empty.png" "$work/label-after.png" || fail "box 2 was taken for empty"
-  [ -z "$(find "$HOME" "$work/cwd" -type f)" ] || fail "written: $(find "$HOME" "$work/cwd" -type f)"
+  # Nothing but the program's own cache and state beside the desktop that refused the save.
+  written=$(find "$HOME" "$work/cwd" -type f -not -path "$HOME/.cache/gallery-browser/*" \
+    -not -path "$HOME/.local/state/gallery-browser/*")
+  [ -z "$written" ] || fail "written: $written"
   wait_for "label_shows '$work/label-before.png'" 20 || fail "the label did not come back"
   quit_and_expect_success
   ;;

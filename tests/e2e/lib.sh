@@ -133,7 +133,7 @@ album_paths() { echo "(site /gexing/($1)\.html|pictures /($1)-[0-9]+\.jpg)"; }
 # own; waits for its window. `build` must be an absolute path.
 start_program() {
   export HOME="$work/home"
-  unset XDG_CONFIG_HOME
+  unset XDG_CONFIG_HOME XDG_CACHE_HOME XDG_STATE_HOME
   mkdir -p "$HOME" "$work/cwd"
   (cd "$work/cwd" && QT_QPA_PLATFORM=xcb exec "$@" "$build/app/gallery-browser" \
     --site-root "$site_root" --picture-root "$picture_root" >"$work/app.log" 2>&1) &
@@ -229,7 +229,7 @@ save_box() {
 fresh_home() {
   export HOME="$work/home"
   mkdir -p "$HOME/Desktop"
-  unset XDG_CONFIG_HOME
+  unset XDG_CONFIG_HOME XDG_CACHE_HOME XDG_STATE_HOME
   write_config
 }
 

@@ -283,5 +283,13 @@ GALLERY_BROWSER_NO_DIALOG=1 in the environment keeps it on stderr only.
         <source>must be a number from 0.01 to %1</source>
         <translation>必须是 0.01 到 %1 之间的数</translation>
     </message>
+    <message>
+        <source>must be a whole number of megabytes from 0 to %1</source>
+        <translation>必须是 0 到 %1 之间的整数 (兆字节)</translation>
+    </message>
+    <message>
+        <source>must be first or last</source>
+        <translation>必须是 first 或 last</translation>
+    </message>
 </context>
 </TS>

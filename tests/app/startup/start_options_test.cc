@@ -162,6 +162,46 @@ TEST(SettingsChoiceTest, RequestsPerSecond) {
   }
 }
 
+TEST(SettingsChoiceTest, CacheSizeAndStart) {
+  const struct {
+    std::optional<std::string> size, start;
+    int wantMegabytes;
+    bool wantLast;
+    const char* error;
+  } cases[] = {
+      {{}, {}, 512, false, ""},
+      {"0", "first", 0, false, ""},
+      {"2048", "last", 2048, true, ""},
+      {"1048577",
+       {},
+       512,
+       false,
+       "/c/g.conf:7: cache-size \"1048577\" must be a whole number of megabytes from 0 to 1048576"},
+      {"-1",
+       {},
+       512,
+       false,
+       "/c/g.conf:7: cache-size \"-1\" must be a whole number of megabytes from 0 to 1048576"},
+      {"512MB",
+       {},
+       512,
+       false,
+       "/c/g.conf:7: cache-size \"512MB\" must be a whole number of megabytes from 0 to 1048576"},
+      {{}, "Last", 512, false, "/c/g.conf:8: start \"Last\" must be first or last"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    ConfigFile file = FileWith({});
+    if (c.size) file.cacheSize = ConfigValue{*c.size, 7};
+    if (c.start) file.start = ConfigValue{*c.start, 8};
+    const AlbumFetchChoice choice = ChooseAlbumFetch(file);
+    EXPECT_EQ(choice.error, c.error);
+    if (*c.error != '\0') continue;
+    EXPECT_EQ(choice.cacheMegabytes, c.wantMegabytes);
+    EXPECT_EQ(choice.startLast, c.wantLast);
+  }
+}
+
 TEST(SettingsChoiceTest, AlbumFetchSettings) {
   struct Case {
     std::optional<std::string> prefetch, connections;

@@ -54,7 +54,8 @@ TEST(StartWordsTest, ValuesKeepTheirBytes) {
   const ConfigRead read = ParseConfigText("colour = red\n", path);
   EXPECT_EQ(read.error, path +
                             ":1: 未知的键 \"colour\"（可用的键：site-root, picture-root, proxy, "
-                            "prefetch, connections-per-host, requests-per-second）");
+                            "prefetch, connections-per-host, requests-per-second, cache-size, "
+                            "start）");
 }
 
 // Every text of the catalog has its translation: a new message without one would be English in

@@ -100,10 +100,13 @@ TEST(ConfigFileTest, ParsesKeysCommentsAndLineEnds) {
 TEST(ConfigFileTest, ReadsEveryKey) {
   const ConfigRead read = ParseConfigText(
       "proxy = none\nprefetch = no\nconnections-per-host = 2\nsite-root = http://a\n"
-      "picture-root = http://p\nrequests-per-second = 0.5\n",
+      "picture-root = http://p\nrequests-per-second = 0.5\ncache-size = 0\nstart = last\n",
       "f.conf");
   EXPECT_EQ(read.error, "");
   ASSERT_TRUE(read.file.proxy && read.file.prefetch && read.file.connectionsPerHost);
+  ASSERT_TRUE(read.file.cacheSize && read.file.start);
+  EXPECT_EQ(read.file.cacheSize->value, "0");
+  EXPECT_EQ(read.file.start->value, "last");
   EXPECT_EQ(read.file.proxy->value, "none");
   EXPECT_EQ(read.file.prefetch->value, "no");
   EXPECT_EQ(read.file.connectionsPerHost->value, "2");
@@ -111,7 +114,8 @@ TEST(ConfigFileTest, ReadsEveryKey) {
   ASSERT_TRUE(read.file.requestsPerSecond);
   EXPECT_EQ(read.file.requestsPerSecond->value, "0.5");
   EXPECT_EQ(KnownConfigKeys(),
-            "site-root, picture-root, proxy, prefetch, connections-per-host, requests-per-second");
+            "site-root, picture-root, proxy, prefetch, connections-per-host, requests-per-second, "
+            "cache-size, start");
 }
 
 TEST(ConfigFileTest, MalformedLinesNameFileAndLine) {
