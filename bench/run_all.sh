@@ -5,6 +5,13 @@ cd "$(dirname "$0")/.."
 bin=build/release/bench
 python3 bench/ratios.py "$bin/text_ops_benchmark" BM_FindText=BM_FindBaselineMemmem \
   BM_ReplaceSubtext=BM_ReplaceBaselineFind BM_SplitText=BM_SplitBaselineFind
+# The disk cache's bodies for an album of 17 pictures kept in files against in the index's rows,
+# stored (a first visit) and found (a restart), for avatars and photos: the cache keeps bodies up
+# to 16 KB in rows and larger ones in files (below 1x: files cost less).
+python3 bench/ratios.py "$bin/cache_benchmark" --benchmark_filter='/(8192|276480)$' \
+  BM_CacheStoreFiles/8192=BM_CacheStoreRows/8192 BM_CacheFindFiles/8192=BM_CacheFindRows/8192 \
+  BM_CacheStoreFiles/276480=BM_CacheStoreRows/276480 \
+  BM_CacheFindFiles/276480=BM_CacheFindRows/276480
 # One full run, in the program's order (album index, then page decoding): what an earlier
 # benchmark leaves in the allocator is part of the figure, as it is in the program.
 python3 bench/ratios.py "$bin/matcher_benchmark" BM_AlbumIndex=BM_AlbumIndexBaselinePcre2 \

@@ -256,18 +256,19 @@ bool MakeFolders(const std::string& path) {
 
 }  // namespace
 
-std::shared_ptr<DiskCache> DiskCache::Open(std::string folder, std::int64_t maxBytes) {
+std::shared_ptr<DiskCache> DiskCache::Open(std::string folder, std::int64_t maxBytes,
+                                           std::size_t inlineBytes) {
   if (folder.empty() || maxBytes <= 0) return nullptr;
   if (folder.back() != '/') folder += '/';
   if (!MakeFolders(folder) || !PrivateFolder(folder + kBodies)) return nullptr;
-  auto cache = std::make_shared<DiskCache>(std::move(folder), maxBytes);
+  auto cache = std::make_shared<DiskCache>(std::move(folder), maxBytes, inlineBytes);
   std::lock_guard lock(cache->mutex_);
   if (!cache->OpenIndex()) return nullptr;
   return cache;
 }
 
-DiskCache::DiskCache(std::string folder, std::int64_t maxBytes)
-    : folder_(std::move(folder)), maxBytes_(maxBytes) {}
+DiskCache::DiskCache(std::string folder, std::int64_t maxBytes, std::size_t inlineBytes)
+    : folder_(std::move(folder)), maxBytes_(maxBytes), inlineBytes_(inlineBytes) {}
 
 DiskCache::~DiskCache() { sqlite3_close_v2(db_); }
 
@@ -413,7 +414,7 @@ bool DiskCache::Store(const std::string& url, const std::vector<std::string>& re
   const std::string fieldsText = FieldsText(response.fields);
   // A large body goes to its file before the row that names it exists.
   std::string bodyFile;
-  if (response.body.size() > kInlineBodyBytes) {
+  if (response.body.size() > inlineBytes_) {
     bodyFile = RandomName();
     if (!WriteWhole(folder_ + kBodies + bodyFile, response.body)) return false;
   }

@@ -32,7 +32,7 @@ namespace gallery {
 
 // Bodies up to this size are kept in the index's rows; larger ones as files (see the note in
 // bench/cache_benchmark.cc for how it was chosen).
-inline constexpr std::size_t kInlineBodyBytes = 64u << 10;
+inline constexpr std::size_t kInlineBodyBytes = 16u << 10;
 
 // A response as the cache keeps it.
 struct CachedResponse {
@@ -53,8 +53,9 @@ class DiskCache {
  public:
   // The cache in folder (made when missing, with "/" at its end or not), bounded to maxBytes of
   // bodies; null when the folder cannot be made or written, or SQLite cannot make an index there:
-  // the program then goes without.
-  [[nodiscard]] static std::shared_ptr<DiskCache> Open(std::string folder, std::int64_t maxBytes);
+  // the program then goes without. Bodies up to inlineBytes are kept in rows.
+  [[nodiscard]] static std::shared_ptr<DiskCache> Open(std::string folder, std::int64_t maxBytes,
+                                                       std::size_t inlineBytes = kInlineBodyBytes);
   ~DiskCache();
   DiskCache(const DiskCache&) = delete;
   DiskCache& operator=(const DiskCache&) = delete;
@@ -80,7 +81,7 @@ class DiskCache {
   [[nodiscard]] std::int64_t Entries();
   [[nodiscard]] const std::string& Folder() const { return folder_; }
 
-  DiskCache(std::string folder, std::int64_t maxBytes);
+  DiskCache(std::string folder, std::int64_t maxBytes, std::size_t inlineBytes);
 
  private:
   enum class IndexState { kReady, kUnusable, kFailed };
@@ -95,6 +96,7 @@ class DiskCache {
 
   const std::string folder_;  // ends in "/"
   const std::int64_t maxBytes_;
+  const std::size_t inlineBytes_;
   std::mutex mutex_;
   sqlite3* db_ = nullptr;
 };
