@@ -16,9 +16,11 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 #include "text/gbk_literal.h"
 #include "tools/demo_pictures.h"
@@ -119,22 +121,40 @@ std::string AlbumPageUtf8(int album) {
   return html + "</div></body></html>\r\n";
 }
 
-Reply Page(const std::string& body, bool gbk) {
-  return MakeReply("200 OK", {"Content-Type: text/html"}, gbk ? GbkLiteral(body).str() : body);
+// When the demo's pictures were published: months ago, so that a browser's cache (and the
+// program's) takes them as fresh for a day, as it would a real site's old pictures.
+constexpr char kPublished[] = "Thu, 01 Oct 2026 08:00:00 GMT";
+
+// Answers as a static file server does: with an ETag and a Last-Modified, and 304 Not Modified
+// to a request whose If-None-Match names the ETag it has.
+Reply Validated(const RecordedRequest& r, std::vector<std::string> headers, std::string body) {
+  std::string tag = std::to_string(std::hash<std::string>{}(body));
+  tag.insert(tag.begin(), '"');
+  tag.push_back('"');
+  headers.push_back("ETag: " + tag);
+  headers.push_back(std::string("Last-Modified: ") + kPublished);
+  if (r.Header("If-None-Match") == tag) return MakeReply("304 Not Modified", headers, "");
+  return MakeReply("200 OK", headers, body);
+}
+
+// Pages may change at any time: kept, but asked about before each use.
+Reply Page(const RecordedRequest& r, const std::string& body, bool gbk) {
+  return Validated(r, {"Content-Type: text/html", "Cache-Control: no-cache"},
+                   gbk ? GbkLiteral(body).str() : body);
 }
 
 Reply SitePage(const RecordedRequest& r) {
   const std::string listRoot = "/gexingqqziyuan/touxiang/";
-  if (r.target == listRoot) return Page(ListPageUtf8(1, false), true);
+  if (r.target == listRoot) return Page(r, ListPageUtf8(1, false), true);
   for (int page = 2; page <= kPages; ++page) {
     if (r.target == listRoot + "index_" + std::to_string(page) + ".html") {
-      return Page(ListPageUtf8(page, page == 3), page != 3);
+      return Page(r, ListPageUtf8(page, page == 3), page != 3);
     }
   }
   int album = 0;
   if (std::sscanf(r.target.c_str(), "/gexing/%d.html", &album) == 1 && album >= kFirstAlbum &&
       album < kFirstAlbum + kPages * kAlbumsPerPage) {
-    return Page(AlbumPageUtf8(album), true);
+    return Page(r, AlbumPageUtf8(album), true);
   }
   return MakeReply("404 Not Found", {"Content-Type: text/html"}, "<html>not found</html>");
 }
@@ -145,11 +165,11 @@ Reply Picture(const RecordedRequest& r) {
   if (std::sscanf(r.target.c_str(), "/%d-%d.%4s", &album, &n, extension) == 3 &&
       MixedAlbum(album)) {
     DemoFile file = DemoMixedPicture(album, n);
-    return MakeReply("200 OK", {"Content-Type: " + file.contentType}, std::move(file.bytes));
+    return Validated(r, {"Content-Type: " + file.contentType}, std::move(file.bytes));
   }
   if (std::sscanf(r.target.c_str(), "/%d-%d.%3s", &album, &n, extension) == 3) {
     const bool png = std::string(extension) == "png";
-    return MakeReply("200 OK", {png ? "Content-Type: image/png" : "Content-Type: image/jpeg"},
+    return Validated(r, {png ? "Content-Type: image/png" : "Content-Type: image/jpeg"},
                      png ? DemoPng(album, n) : DemoJpeg(album, n));
   }
   return MakeReply("404 Not Found", {}, "");
