@@ -12,10 +12,14 @@
 #include <chrono>
 #include <cstdio>
 
+#include "platform/own_database.h"
 #include "web/cache_rules.h"
 
 namespace gallery {
 namespace {
+
+using platform::Run;
+using platform::Statement;
 
 // "GBC1": tells the program's index from any other SQLite file.
 constexpr int kApplicationId = 0x47424331;
@@ -56,73 +60,6 @@ std::int64_t NowMillis() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::system_clock::now().time_since_epoch())
       .count();
-}
-
-// One prepared statement, finalized when it goes.
-class Statement {
- public:
-  Statement(sqlite3* db, const char* sql) {
-    result_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
-  }
-  ~Statement() { sqlite3_finalize(stmt_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-
-  [[nodiscard]] bool ok() const { return result_ == SQLITE_OK; }
-  [[nodiscard]] int result() const { return result_; }
-  Statement& Bind(int index, std::int64_t value) {
-    if (stmt_) sqlite3_bind_int64(stmt_, index, value);
-    return *this;
-  }
-  Statement& Bind(int index, std::string_view text) {
-    if (stmt_)
-      sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-    return *this;
-  }
-  Statement& BindBlob(int index, std::string_view bytes) {
-    if (stmt_)
-      sqlite3_bind_blob(stmt_, index, bytes.data(), static_cast<int>(bytes.size()),
-                        SQLITE_TRANSIENT);
-    return *this;
-  }
-  Statement& BindNull(int index) {
-    if (stmt_) sqlite3_bind_null(stmt_, index);
-    return *this;
-  }
-  // SQLITE_ROW, SQLITE_DONE, or the failure.
-  void Reset() {
-    if (stmt_) sqlite3_reset(stmt_);
-  }
-  int Step() {
-    if (!stmt_) return result_;
-    result_ = sqlite3_step(stmt_);
-    return result_;
-  }
-  [[nodiscard]] std::int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
-  [[nodiscard]] bool Null(int column) const {
-    return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
-  }
-  [[nodiscard]] std::string Bytes(int column) const {
-    const void* data = sqlite3_column_blob(stmt_, column);
-    const int size = sqlite3_column_bytes(stmt_, column);
-    return data ? std::string(static_cast<const char*>(data), static_cast<std::size_t>(size))
-                : std::string();
-  }
-
- private:
-  sqlite3_stmt* stmt_ = nullptr;
-  int result_ = SQLITE_OK;
-};
-
-bool Run(sqlite3* db, const char* sql) {
-  return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
-// The first column of the first row sql gives.
-std::optional<std::int64_t> SingleValue(sqlite3* db, const char* sql) {
-  Statement statement(db, sql);
-  if (statement.Step() != SQLITE_ROW) return std::nullopt;
-  return statement.Int(0);
 }
 
 std::string FieldsText(const std::vector<HeaderField>& fields) {
@@ -272,80 +209,18 @@ DiskCache::DiskCache(std::string folder, std::int64_t maxBytes, std::size_t inli
 
 DiskCache::~DiskCache() { sqlite3_close_v2(db_); }
 
-// Opens the index, or makes it; one that is damaged or not the program's is set aside first.
-// Any other failure (a lock held past the busy timeout, a full disk) leaves the cache closed
-// rather than setting aside an index another process is using.
 bool DiskCache::OpenIndex() {
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    switch (MakeIndex()) {
-      case IndexState::kReady:
-        return true;
-      case IndexState::kFailed:
-        sqlite3_close_v2(db_);
-        db_ = nullptr;
-        return false;
-      case IndexState::kUnusable:
-        SetAside();
-        break;
-    }
-  }
-  return false;
+  db_ = platform::OpenOwnDatabase(
+      folder_ + kIndexName,
+      {.applicationId = kApplicationId, .schemaVersion = kSchemaVersion, .schema = kSchema});
+  return db_ != nullptr;
 }
 
-DiskCache::IndexState DiskCache::MakeIndex() {
-  const std::string path = folder_ + kIndexName;
-  // Made here first so that it is the user's alone; SQLite gives its -wal and -shm the same mode.
-  if (const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600); fd >= 0) close(fd);
-  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
-      SQLITE_OK) {
-    return IndexState::kFailed;
-  }
-  sqlite3_busy_timeout(db_, 5000);
-  const auto failed = [this] {
-    const int code = sqlite3_errcode(db_);
-    Run(db_, "ROLLBACK");
-    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT ? IndexState::kUnusable
-                                                           : IndexState::kFailed;
-  };
-  // What the file holds is judged under the write lock, so that two processes starting at once
-  // see the index either not made or made whole.
-  if (!Run(db_, "BEGIN IMMEDIATE")) return failed();
-  const std::optional<std::int64_t> application = SingleValue(db_, "PRAGMA application_id");
-  const std::optional<std::int64_t> schema = SingleValue(db_, "PRAGMA user_version");
-  const std::optional<std::int64_t> tables = SingleValue(db_, "SELECT count(*) FROM sqlite_master");
-  if (!application || !schema || !tables) return failed();
-  if (*application != kApplicationId || *schema != kSchemaVersion) {
-    if (*application != 0 || *tables != 0) {
-      Run(db_, "ROLLBACK");
-      return IndexState::kUnusable;  // another program's file, or another version's
-    }
-    const std::string pragmas = "PRAGMA application_id=" + std::to_string(kApplicationId) +
-                                "; PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";";
-    if (!Run(db_, kSchema) || !Run(db_, pragmas.c_str())) return failed();
-  }
-  if (!Run(db_, "COMMIT")) return failed();
-  if (!Run(db_, "PRAGMA journal_mode=WAL") || !Run(db_, "PRAGMA synchronous=NORMAL")) {
-    return failed();
-  }
-  return IndexState::kReady;
-}
-
-// The index and its journal go aside under one name, replacing what was set aside before, so a
-// damaged index costs disk space once at most. Their body files become strays for the sweep.
-void DiskCache::SetAside() {
-  sqlite3_close_v2(db_);
-  db_ = nullptr;
-  const std::string path = folder_ + kIndexName;
-  for (const char* suffix : {"", "-wal", "-shm"}) {
-    const std::string from = path + suffix;
-    const std::string to = path + ".set-aside" + suffix;
-    if (std::rename(from.c_str(), to.c_str()) != 0) unlink(to.c_str());
-  }
-}
-
+// An index found damaged in use is set aside, with its body files left as strays for the sweep,
+// and a new one made.
 bool DiskCache::Check(int result) {
-  if (result == SQLITE_CORRUPT || result == SQLITE_NOTADB) {
-    SetAside();
+  if (platform::DatabaseDamaged(result)) {
+    platform::SetAsideDatabase(db_, folder_ + kIndexName);
     OpenIndex();
     return false;
   }

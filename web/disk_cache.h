@@ -84,10 +84,7 @@ class DiskCache {
   DiskCache(std::string folder, std::int64_t maxBytes, std::size_t inlineBytes);
 
  private:
-  enum class IndexState { kReady, kUnusable, kFailed };
   bool OpenIndex();
-  IndexState MakeIndex();
-  void SetAside();
   // After a SQLite result: an index found damaged is set aside and a new one made.
   bool Check(int result);
   void Remove(std::int64_t entry, const std::string& bodyFile);
