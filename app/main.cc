@@ -70,6 +70,9 @@ int main(int argc, char** argv) {
                                               std::int64_t{start.cacheMegabytes} << 20);
   }
   if (settings.cache) work.door().Decode([cache = settings.cache] { cache->SweepStrayFiles(); });
+  // Without a usable state folder, only this run's saves are marked.
+  window.SetSavedPictures(
+      gallery::SavedPictures::Open(gallery::platform::StateFolder() + "gallery-browser/saved.db"));
   gallery::AlbumEngine engine(window, settings, work);
   window.Attach(engine, work);
   // Closing ends the process at once: a save or a decode still under way is left to the end of

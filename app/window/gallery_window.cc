@@ -271,13 +271,13 @@ void GalleryWindow::Post(std::function<void()> fn) {
 // The bytes the box shows at the moment of the press are saved, whatever arrives meanwhile.
 void GalleryWindow::SaveAndTell(BoxNumber box) {
   const Bytes bytes = BoxWidget(box)->bytes();
-  const std::string picture = PictureKey(BoxWidget(box)->content());
+  const BoxContent content = BoxWidget(box)->content();
   if (bytes.empty()) {
-    TellSaved(SaveOutcome{SaveOutcome::Kind::kNothingToSave, {}}, picture, kToDesktop);
+    TellSaved(SaveOutcome{SaveOutcome::Kind::kNothingToSave, {}}, content, kToDesktop);
     return;
   }
   const int ahead = work_->SaveInBackground(
-      bytes, [this, picture](SaveOutcome outcome) { TellSaved(outcome, picture, kToDesktop); });
+      bytes, [this, content](SaveOutcome outcome) { TellSaved(outcome, content, kToDesktop); });
   // A save that waits behind others (a slow or hung folder) says so at once.
   if (ahead > 0) {
     ShowLabelMessage(QString::fromUtf8("正在等待前面 %1 张图片存完…").arg(ahead), QString());
@@ -286,7 +286,7 @@ void GalleryWindow::SaveAndTell(BoxNumber box) {
 
 // A saved picture's message links to its folder, and the picture's menu can open that folder
 // from now on.
-void GalleryWindow::TellSaved(const SaveOutcome& outcome, const std::string& picture,
+void GalleryWindow::TellSaved(const SaveOutcome& outcome, const BoxContent& content,
                               bool toDesktop) {
   // The path as the file system has it: a folder name need not be GBK, nor even UTF-8. Shown
   // as well as it can be; the folder is linked to by its bytes.
@@ -294,7 +294,12 @@ void GalleryWindow::TellSaved(const SaveOutcome& outcome, const std::string& pic
   QUrl folder;
   if (outcome.kind == SaveOutcome::Kind::kSaved) {
     folder = FolderUrl(FolderOf(outcome.path));
-    savedFolders_[picture] = folder;
+    MarkSaved(content, folder);
+    // Remembered for later runs, on the saving lane after the save itself.
+    if (savedPictures_ && content.bytes && !content.url.empty()) {
+      work_->door().Save([saved = savedPictures_, url = content.url.str(), bytes = content.bytes,
+                          path = outcome.path] { saved->Record(url, bytes->view(), path); });
+    }
   }
   ShowLabelMessage(SaveMessage(outcome, path, toDesktop), path, folder);
 }
@@ -374,8 +379,39 @@ void GalleryWindow::AddComboItem(const Text& text) {
 
 void GalleryWindow::SetPicture(int number, const BoxContent& content) {
   if (const std::optional<BoxNumber> box = BoxNumber::From(number)) {
-    boxes_[*box]->SetContent(content, pixelRatio_);
+    if (boxes_[*box]->SetContent(content, pixelRatio_)) LookUpSaved(*box);
   }
+}
+
+void GalleryWindow::MarkSaved(const BoxContent& content, const QUrl& folder) {
+  const std::string picture = PictureKey(content);
+  savedFolders_[picture] = folder;
+  for (PictureBox* box : boxes_) {
+    if (box->content().state == BoxState::kPicture && PictureKey(box->content()) == picture) {
+      box->SetSaved(true);
+    }
+  }
+}
+
+// A picture saved in this run is marked at once; one saved in an earlier run when the record
+// says so, and the file is still there. The answer counts only while the box shows the same
+// bytes.
+void GalleryWindow::LookUpSaved(BoxNumber box) {
+  const BoxContent& content = boxes_[box]->content();
+  if (content.state != BoxState::kPicture || !content.bytes) return;
+  if (const auto known = savedFolders_.find(PictureKey(content)); known != savedFolders_.end()) {
+    boxes_[box]->SetSaved(true);
+    return;
+  }
+  if (!savedPictures_ || content.url.empty() || !work_) return;
+  auto found = std::make_shared<std::optional<std::string>>();
+  work_->RunInBackground([saved = savedPictures_, url = content.url.str(), bytes = content.bytes,
+                          found] { *found = saved->Find(url, bytes->view()); },
+                         [this, box, bytes = content.bytes, found] {
+                           if (*found && boxes_[box]->content().bytes == bytes) {
+                             MarkSaved(boxes_[box]->content(), FolderUrl(FolderOf(**found)));
+                           }
+                         });
 }
 
 Bytes GalleryWindow::GetPicture(int number) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/engine/controls.h"
+#include "app/engine/saved_pictures.h"
 #include "app/window/animation_player.h"
 #include "app/window/drag_files.h"
 #include "app/window/window_layout.h"
@@ -66,6 +67,9 @@ class GalleryWindow : public QWidget, public Controls {
   // a stand-in here.
   using FolderOpener = std::function<void(const QUrl& folder)>;
   void SetFolderOpener(FolderOpener opener) { openFolder_ = std::move(opener); }
+  // The record of pictures saved in earlier runs: a box showing one of them is marked, and its
+  // menu opens the folder it went to. Without it, only this run's saves are known.
+  void SetSavedPictures(std::shared_ptr<SavedPictures> saved) { savedPictures_ = std::move(saved); }
   // Asks where "另存为…" saves, suggesting a path; the path chosen, or empty when the user
   // cancelled. By default a QFileDialog, which asks before an existing file is replaced.
   using SavePathAsker = std::function<QString(const QString& suggested)>;
@@ -99,7 +103,12 @@ class GalleryWindow : public QWidget, public Controls {
   // toDesktop: kToDesktop for a click's save, kElsewhere for "另存为…".
   static constexpr bool kToDesktop = true;
   static constexpr bool kElsewhere = false;
-  void TellSaved(const SaveOutcome& outcome, const std::string& picture, bool toDesktop);
+  // content: what the box showed when the save was asked for.
+  void TellSaved(const SaveOutcome& outcome, const BoxContent& content, bool toDesktop);
+  // Marks the boxes showing the picture saved to folder, and keeps the folder for its menu.
+  void MarkSaved(const BoxContent& content, const QUrl& folder);
+  // Asks the record, off this thread, whether the picture box shows was saved in an earlier run.
+  void LookUpSaved(BoxNumber box);
   void ShowLabelMessage(const QString& message, const QString& detail, const QUrl& folder = QUrl());
   void ShowStatus();
 
@@ -158,6 +167,7 @@ class GalleryWindow : public QWidget, public Controls {
   // The folder each picture was saved to in this session, by its address (or, without one, its
   // bytes' identity).
   std::map<std::string, QUrl> savedFolders_;
+  std::shared_ptr<SavedPictures> savedPictures_;
   bool labelHeld_ = false;    // the pointer is over the label: its message stays
   QString lastSaveAsFolder_;  // where "另存为…" suggests saving next
   QString engineStatus_;      // what the album logic last said of the album on screen

@@ -159,7 +159,7 @@ QString GalleryWindow::SuggestedSavePath(BoxNumber box) const {
 void GalleryWindow::SaveAs(BoxNumber box) {
   const Bytes bytes = BoxWidget(box)->bytes();
   if (bytes.empty()) return;
-  const std::string picture = PictureKey(BoxWidget(box)->content());
+  const BoxContent content = BoxWidget(box)->content();
   const QString path = askSavePath_(SuggestedSavePath(box));
   if (path.isEmpty()) return;
   lastSaveAsFolder_ = QFileInfo(path).absolutePath();
@@ -167,7 +167,7 @@ void GalleryWindow::SaveAs(BoxNumber box) {
   // The dialog asked before replacing a file that was there when it answered; whether one is, the
   // saving lane finds out, off this thread.
   const auto answeredAt = std::chrono::system_clock::now();
-  auto done = [this, picture](SaveOutcome outcome) { TellSaved(outcome, picture, kElsewhere); };
+  auto done = [this, content](SaveOutcome outcome) { TellSaved(outcome, content, kElsewhere); };
   (void)work_->SaveAsInBackground(bytes, file, answeredAt, std::move(done));
 }
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -44,12 +45,13 @@ bool PictureBox::StandsStill() const {
          content_.picture->tooLargeToAnimate;
 }
 
-void PictureBox::SetContent(const BoxContent& content, double pixelRatio) {
+bool PictureBox::SetContent(const BoxContent& content, double pixelRatio) {
   // The same picture given again (the album told the window more news) plays on undisturbed.
   const bool same = content.state == BoxState::kPicture && content_.state == BoxState::kPicture &&
                     content.bytes == content_.bytes && content.picture == content_.picture;
   content_ = content;
   if (!same) {
+    saved_ = false;
     player_.reset();
     image_ = content_.state == BoxState::kPicture ? PictureImage(content_.picture, pixelRatio)
                                                   : QImage();
@@ -66,6 +68,35 @@ void PictureBox::SetContent(const BoxContent& content, double pixelRatio) {
   setToolTip(tip);
   UpdateDescription();
   update();
+  return !same;
+}
+
+void PictureBox::SetSaved(bool saved) {
+  if (saved_ == saved) return;
+  saved_ = saved;
+  UpdateDescription();
+  update();
+}
+
+// A small label in the bottom right corner, in the palette's highlight colours so that it reads
+// on light and dark themes, over any picture.
+void PictureBox::PaintSavedMark(QPainter& painter) {
+  const QString words = QString::fromUtf8("已保存");
+  QFont font = painter.font();
+  font.setPointSizeF(font.pointSizeF() * 0.85);
+  painter.setFont(font);
+  const QFontMetrics metrics(font);
+  const int pad = metrics.height() / 5 + 1;
+  QRect mark(QPoint(0, 0),
+             QSize(metrics.horizontalAdvance(words) + 2 * pad, metrics.height() + pad));
+  mark.moveBottomRight(rect().bottomRight() - QPoint(4, 4));
+  painter.setPen(Qt::NoPen);
+  QColor back = palette().color(QPalette::Highlight);
+  back.setAlpha(220);
+  painter.setBrush(back);
+  painter.drawRoundedRect(mark, pad, pad);
+  painter.setPen(palette().color(QPalette::HighlightedText));
+  painter.drawText(mark, Qt::AlignCenter, words);
 }
 
 void PictureBox::StartAnimation(double pixelRatio) {
@@ -121,7 +152,7 @@ void PictureBox::UpdateDescription() {
           image_.isNull()
               ? QString::fromUtf8("无法显示: ") + PictureFaultWords(content_.picture.get()) +
                     QString::fromUtf8("。单击或 Ctrl+S 仍可保存到桌面, 菜单键打开图片菜单")
-              : QString::fromUtf8("图片") +
+              : QString::fromUtf8(saved_ ? "图片, 已保存过" : "图片") +
                     (StandsStill() ? QString::fromUtf8(" (%1)").arg(
                                          QString::fromUtf8(kTooLargeToAnimateWords))
                                    : QString()) +
@@ -138,6 +169,7 @@ void PictureBox::UpdateDescription() {
 void PictureBox::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   PaintContent(painter);
+  if (saved_ && content_.state == BoxState::kPicture) PaintSavedMark(painter);
   if (hasFocus()) {
     // The highlight colour stands out on light and dark palettes alike.
     painter.setPen(QPen(palette().color(QPalette::Highlight), 3));

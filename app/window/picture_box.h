@@ -38,8 +38,13 @@ class PictureBox : public QWidget {
   [[nodiscard]] const BoxContent& content() const { return content_; }
   // The bytes of the picture shown; empty when none is.
   [[nodiscard]] Bytes bytes() const;
-  // Takes the content; the image wraps the decoded pixels without copying them.
-  void SetContent(const BoxContent& content, double pixelRatio);
+  // Takes the content; the image wraps the decoded pixels without copying them. Whether the
+  // content is another picture than the one shown (the same one given again changes nothing).
+  bool SetContent(const BoxContent& content, double pixelRatio);
+  // Marks the picture shown as saved before ("已保存" in a corner, and in what screen readers
+  // hear). A new picture clears the mark.
+  void SetSaved(bool saved);
+  [[nodiscard]] bool saved() const { return saved_; }
   // Shows frame in place of the picture's image, at the same size on screen: the next frame of
   // an animation.
   void SetFrame(const QImage& frame);
@@ -89,11 +94,13 @@ class PictureBox : public QWidget {
   void StartAnimation(double pixelRatio);
   [[nodiscard]] bool StandsStill() const;
   void UpdateDescription();
+  void PaintSavedMark(QPainter& painter);
   [[nodiscard]] QRect PictureArea() const;
   void PaintContent(QPainter& painter);
 
   BoxNumber number_;
   BoxContent content_;
+  bool saved_ = false;
   QImage image_;
   // image_ smoothly scaled to the size it was last painted at, in device pixels: made again only
   // when that size changes.

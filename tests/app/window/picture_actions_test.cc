@@ -146,6 +146,7 @@ class PictureActionsTest : public ::testing::Test {
     engine_ = std::make_unique<AlbumEngine>(window, settings, *work_);
     window.Attach(*engine_, *work_);
     window.SetFolderOpener([this](const QUrl& f) { opened_.push_back(testing::PathBytes(f)); });
+    window.SetSavedPictures(saved_);
     engine_->HandleWindowCreated();
     window.show();
     window.activateWindow();
@@ -201,6 +202,7 @@ class PictureActionsTest : public ::testing::Test {
   std::unique_ptr<BackgroundWork> work_;
   std::unique_ptr<AlbumEngine> engine_;
   std::vector<std::string> opened_;
+  std::shared_ptr<SavedPictures> saved_;  // a test may set it before Start
 };
 
 // Space on a focused picture opens the look; Left and Right step through the pictures and never
@@ -334,6 +336,43 @@ TEST_F(PictureActionsTest, MenuCopiesSavesAndOpensTheFolder) {
   Choose(entries["打开所在文件夹"]);
   EXPECT_EQ(opened_, std::vector<std::string>{desktop});
   EXPECT_FALSE(OpenMenu(2)["打开所在文件夹"]->isEnabled());  // box 2 was not saved
+}
+
+// A picture saved is marked "已保存" at once, and again in a later run, where its menu opens the
+// folder it went to; the other boxes are not marked.
+TEST_F(PictureActionsTest, SavedPicturesAreMarkedInLaterRuns) {
+  testing::ScopedTempDir home;
+  testing::ScopedEnv homeEnv("HOME", home.path());
+  testing::ScopedEnv configEnv("XDG_CONFIG_HOME", std::nullopt);
+  const std::string record = home.path() + "/state/saved.db";
+  saved_ = SavedPictures::Open(record);
+  ASSERT_TRUE(saved_);
+  Start();
+  EXPECT_FALSE(Box(4)->saved());
+  Choose(OpenMenu(4)["保存到桌面"]);
+  ASSERT_TRUE(WaitUntil([&] { return Box(4)->saved(); }));
+  EXPECT_FALSE(Box(2)->saved());
+
+  TearDown();  // the program closed; it starts again on the same record
+  opened_.clear();
+  saved_ = SavedPictures::Open(record);
+  Start();
+  ASSERT_TRUE(WaitUntil([&] { return Box(4)->saved(); }));
+  EXPECT_TRUE(Box(4)->accessibleDescription().contains(QString::fromUtf8("已保存")));
+  EXPECT_FALSE(Box(2)->saved());
+  std::map<std::string, QAction*> entries = OpenMenu(4);
+  ASSERT_TRUE(entries["打开所在文件夹"]->isEnabled());
+  Choose(entries["打开所在文件夹"]);
+  EXPECT_EQ(opened_, std::vector<std::string>{home.path() + "/Desktop"});
+  // A press still saves a new copy.
+  Choose(OpenMenu(4)["保存到桌面"]);
+  ASSERT_TRUE(WaitUntil([&] {
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(home.path() + "/Desktop")) {
+      files += e.path().filename().string().front() != '.';
+    }
+    return files == 2;
+  }));
 }
 
 // Large pictures, as cameras and screenshots make them: both formats are shown under the same

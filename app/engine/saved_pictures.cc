@@ -1,0 +1,110 @@
+#include "app/engine/saved_pictures.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <zlib.h>
+
+#include <cerrno>
+#include <chrono>
+
+#include "platform/own_database.h"
+
+namespace gallery {
+namespace {
+
+using platform::Statement;
+
+// "GBS1".
+constexpr int kApplicationId = 0x47425331;
+constexpr int kSchemaVersion = 1;
+constexpr char kSchema[] = R"sql(
+CREATE TABLE saves(
+  url TEXT NOT NULL,
+  size INTEGER NOT NULL,
+  crc INTEGER NOT NULL,
+  path BLOB NOT NULL,
+  at INTEGER NOT NULL,
+  PRIMARY KEY(url, size, crc));
+CREATE INDEX saves_at ON saves(at);
+)sql";
+
+std::int64_t Crc(std::string_view bytes) {
+  return static_cast<std::int64_t>(
+      crc32_z(crc32_z(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
+}
+
+std::int64_t Now() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// Makes the folders of path that are missing, the last one the user's alone.
+bool MakeParents(const std::string& path) {
+  for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+       slash = path.find('/', slash + 1)) {
+    const std::string folder = path.substr(0, slash);
+    if (mkdir(folder.c_str(), path.find('/', slash + 1) == std::string::npos ? 0700 : 0755) != 0 &&
+        errno != EEXIST) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::shared_ptr<SavedPictures> SavedPictures::Open(const std::string& path) {
+  if (path.empty() || path.front() != '/' || !MakeParents(path)) return nullptr;
+  sqlite3* db = platform::OpenOwnDatabase(
+      path, {.applicationId = kApplicationId, .schemaVersion = kSchemaVersion, .schema = kSchema});
+  if (!db) return nullptr;
+  return std::make_shared<SavedPictures>(path, db);
+}
+
+SavedPictures::SavedPictures(std::string path, sqlite3* db) : path_(std::move(path)), db_(db) {}
+
+SavedPictures::~SavedPictures() { sqlite3_close_v2(db_); }
+
+void SavedPictures::Record(const std::string& url, std::string_view bytes,
+                           const std::string& path) {
+  std::lock_guard lock(mutex_);
+  if (!db_) return;
+  Statement put(db_,
+                "INSERT OR REPLACE INTO saves(url, size, crc, path, at) VALUES(?, ?, ?, ?, ?)");
+  put.Bind(1, url).Bind(2, static_cast<std::int64_t>(bytes.size())).Bind(3, Crc(bytes));
+  put.BindBlob(4, path).Bind(5, Now());
+  const int result = put.Step();
+  if (platform::DatabaseDamaged(result)) {
+    // Begun anew: what was remembered is lost, what comes is remembered.
+    platform::SetAsideDatabase(db_, path_);
+    db_ = platform::OpenOwnDatabase(
+        path_,
+        {.applicationId = kApplicationId, .schemaVersion = kSchemaVersion, .schema = kSchema});
+    return;
+  }
+  Statement trim(db_,
+                 "DELETE FROM saves WHERE rowid IN (SELECT rowid FROM saves ORDER BY at DESC "
+                 "LIMIT -1 OFFSET ?)");
+  trim.Bind(1, std::int64_t{kSavedPicturesKept}).Step();
+}
+
+std::optional<std::string> SavedPictures::Find(const std::string& url, std::string_view bytes) {
+  std::string path;
+  {
+    std::lock_guard lock(mutex_);
+    if (!db_) return std::nullopt;
+    Statement find(db_, "SELECT path FROM saves WHERE url = ? AND size = ? AND crc = ?");
+    find.Bind(1, url).Bind(2, static_cast<std::int64_t>(bytes.size())).Bind(3, Crc(bytes));
+    if (find.Step() != SQLITE_ROW) return std::nullopt;
+    path = find.Bytes(0);
+  }
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+      static_cast<std::size_t>(info.st_size) != bytes.size()) {
+    return std::nullopt;
+  }
+  return path;
+}
+
+}  // namespace gallery
