@@ -447,13 +447,15 @@ void AlbumEngine::OnAlbumPage(const Text& id, std::uint64_t epoch, bool refresh,
 // did not leaves the album as it was, and says why.
 void AlbumEngine::OnRefreshedPage(StoredAlbum& album, AlbumPageResult result) {
   --album.refreshing;
+  const bool stop = shownId_ == album.id ? shownStop_ : kSkipForeign;
   if (!result.outcome.ok || result.outcome.storedCopy) {
     album.refreshWhy = result.outcome.why;
+    // Pictures the refresh stopped while they were loading are asked for as before.
+    Load(album, stop, JobKind::kShown);
   } else {
     album.storedCopy.reset();
     album.skipping = std::move(result.skipping);
     album.stopping = std::move(result.stopping);
-    const bool stop = shownId_ == album.id ? shownStop_ : kSkipForeign;
     for (const BoxPicture& picture : album.Wanted(stop)) {
       const BoxState state = album.boxes[picture.box].state;
       if (state != BoxState::kLoading) {
