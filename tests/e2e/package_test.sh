@@ -31,24 +31,25 @@ desktop-file-validate "$work/root/usr/share/applications/gallery-browser.desktop
 depends=$(dpkg-deb -f "$deb" Depends)
 for package in libqt6widgets6 qt6-qpa-plugins qt6-wayland libcurl4 libssl3 libpcre2-16-0 \
                libjpeg62-turbo libpng16-16 libgif7 libwebp7 libwebpdemux2 libavif15 liblcms2-2 \
-               fonts-wqy-zenhei; do
+               libsqlite3-0 fonts-wqy-zenhei; do
   [[ "$depends" == *"$package"* ]] || fail "Depends lacks $package: $depends"
 done
 # The manual pages name every option of the program, and the keys of its configuration file.
 man_page=$(zcat "$work/root/usr/share/man/man1/gallery-browser.1.gz")
 for word in '\-\-site\-root' '\-\-picture\-root' '\-\-proxy' 'proxy = ' 'prefetch = yes' \
-            'connections\-per\-host = ' 'Ctrl+S' 'Ctrl+Q' 'F5'; do
+            'connections\-per\-host = ' 'cache\-size = ' 'start = last' 'Ctrl+S' 'Ctrl+Q' 'F5'; do
   [[ "$man_page" == *"$word"* ]] || fail "gallery-browser.1 does not mention $word"
 done
 # The Chinese one too, in Chinese.
 man_page_zh=$(zcat "$work/root/usr/share/man/zh_CN/man1/gallery-browser.1.gz")
-for word in '.SH 选项' '\-\-site\-root' '\-\-picture\-root' '\-\-proxy' 'connections\-per\-host = ' 'Ctrl+S' 'F5'; do
+for word in '.SH 选项' '\-\-site\-root' '\-\-picture\-root' '\-\-proxy' 'connections\-per\-host = ' \
+            'cache\-size = ' 'start = last' 'Ctrl+S' 'F5'; do
   [[ "$man_page_zh" == *"$word"* ]] || fail "zh_CN/gallery-browser.1 does not mention $word"
 done
 
 # The libraries' versions come from dpkg-shlibdeps.
 for package in libqt6widgets6 libcurl4 libpcre2-16-0 libjpeg62-turbo libpng16-16 libgif7 \
-               libwebp7 libwebpdemux2 libavif15 liblcms2-2; do
+               libwebp7 libwebpdemux2 libavif15 liblcms2-2 libsqlite3-0; do
   [[ "$depends" =~ $package\ \(\>=\ [0-9] ]] || fail "Depends gives no version of $package: $depends"
 done
 

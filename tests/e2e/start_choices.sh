@@ -52,6 +52,8 @@ scenario_proxy() {
   start_proxy
   local conf=$HOME/.config/gallery-browser/gallery-browser.conf passed=0
   options=()
+  # Every run asks the site for the pictures again, whatever the one before kept.
+  printf 'cache-size = 0\n' >>"$conf"
 
   browse http_proxy="$proxy_url"
   grep -q "^proxy $site_root/gexingqqziyuan/touxiang/$" "$work/proxy.log" || fail "list page not proxied"
@@ -127,11 +129,12 @@ scenario_qtoptions() {
   quit_and_expect_success
 
   # -platform wins over the environment, as in Qt: offscreen needs no display, so the program
-  # starts without one and browses.
+  # starts without one and browses (the pictures come from the disk cache now, the album page
+  # is asked about again).
   env -u DISPLAY -u WAYLAND_DISPLAY "$program" -platform offscreen >"$work/app.log" 2>&1 &
   app=$!
-  wait_for "[ \$(lines '$work/site.log' 'pictures /10001-') -ge 34 ]" 60 ||
-    fail "-platform offscreen: pictures not fetched"
+  wait_for "[ \$(lines '$work/site.log' 'site /gexing/10001.html') -ge 2 ]" 60 ||
+    fail "-platform offscreen: album page not fetched"
   kill -0 "$app" || fail "-platform offscreen: the program ended"
   echo "start choices, qtoptions: 3 passed, 0 failed"
 }
