@@ -224,6 +224,9 @@ one &quot;key = value&quot; a line, &quot;#&quot; starting a comment line:
   connections-per-host = 6            (1 to 8 connections to one server)
   requests-per-second = 2             (without it, no limit; a 429 or 503
                                        with Retry-After pauses its server)
+  cache-size = 512                    (megabytes kept on disk; 0 keeps none)
+  start = last                        (or first; last reopens the album
+                                       shown when the window closed)
 The command line wins over the file, the file over the built-in roots.
 
 Started without a terminal (from a menu), a refusal is also shown in a window;
@@ -247,6 +250,9 @@ GALLERY_BROWSER_NO_DIALOG=1 in the environment keeps it on stderr only.
   connections-per-host = 6            （到同一服务器的连接数，1 到 8）
   requests-per-second = 2             （不给出时不限；带 Retry-After 的
                                        429 或 503 会让该服务器暂停）
+  cache-size = 512                    （保存在磁盘上的兆字节数；0 表示不保存）
+  start = last                        （或 first；last 重新打开上次关闭
+                                       窗口时显示的相册）
 命令行优先于配置文件，配置文件优先于内置地址。
 
 不是从终端启动时（例如从菜单），拒绝启动的原因也会显示在窗口里；
