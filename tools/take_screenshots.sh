@@ -7,7 +7,8 @@
 # the shot is left out, saying so, where that plugin is missing).
 # Then, at scale 1, the closer look at box 8 (docs/screenshots/closer-look.png), the menu of
 # box 9 open (docs/screenshots/picture-menu.png), and the file dialog of its "另存为…"
-# (docs/screenshots/save-as.png).
+# (docs/screenshots/save-as.png). Last, with the demo site stopped, the album from the disk
+# cache with two saved pictures marked (docs/screenshots/offline-saved.png).
 # Usage: tools/take_screenshots.sh BUILD_DIR DOCS_DIR
 set -euo pipefail
 build=$1
@@ -113,7 +114,31 @@ shoot_formats() {  # folder
   echo "saved $out/formats.png $out/closer-look-zoomed.png"
 }
 
+# Two pictures saved, then the window started again with the site gone: the album comes from
+# the disk cache, the status line says from when, and the saved pictures are marked "已保存".
+shoot_offline() {  # folder
+  local out=$1
+  mkdir -p "$out"
+  start_xvfb 1040x760x24
+  start_app
+  find_window
+  wait_for_pictures
+  save_box 3
+  save_box 7
+  quit_and_expect_success
+  kill "$site_pid"
+  wait "$site_pid" 2>/dev/null || true
+  start_app
+  find_window
+  wait_for "title_is '相册 [0-9]+  无法连接网站, .*'" 60 || fail "no stored copy; title: $(window_title)"
+  sleep 1
+  "$build/tools/grab-screen" "$out/offline-saved.png" 50 50 938 646
+  stop_app
+  echo "saved $out/offline-saved.png"
+}
+
 start_site
+site_pid=${pids[-1]}
 fresh_home
 shoot 1 "$docs/window.png"
 shoot 2 "$docs/window@2x.png"
@@ -121,3 +146,4 @@ shoot_scale_2 "$docs/scale-2.png"
 shoot_dark "$docs/dark-theme.png"
 shoot_picture_actions "$docs/screenshots"
 shoot_formats "$docs/screenshots"
+shoot_offline "$docs/screenshots"

@@ -57,13 +57,14 @@ scenario_offline() {
   start_xvfb
   fresh_home
   start_site
+  local site_pid=${pids[-1]}
   open_program
   wait_for_album 10001
   wait_for_pictures
   quit_and_expect_success
   # The site goes away: nothing listens on its ports any more.
-  kill "${pids[@]: -1}"
-  wait "${pids[@]: -1}" 2>/dev/null || true
+  kill "$site_pid"
+  wait "$site_pid" 2>/dev/null || true
 
   open_program
   wait_for "title_is '相册 10001  无法连接网站, 显示的是 .* 存下的副本 \\(F5 重试\\)'" 60 ||
