@@ -201,6 +201,8 @@ std::shared_ptr<DiskCache> DiskCache::Open(std::string folder, std::int64_t maxB
   auto cache = std::make_shared<DiskCache>(std::move(folder), maxBytes, inlineBytes);
   std::lock_guard lock(cache->mutex_);
   if (!cache->OpenIndex()) return nullptr;
+  // A bound made smaller since the last run holds from the start.
+  cache->Evict();
   return cache;
 }
 

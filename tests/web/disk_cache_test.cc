@@ -225,6 +225,12 @@ TEST(DiskCacheTest, LeastRecentlyUsedGoWithinTheBound) {
   EXPECT_TRUE(cache->Find("http://a/29", kLines, kAgent));
   EXPECT_FALSE(cache->Find("http://a/1", kLines, kAgent));
   EXPECT_EQ(static_cast<std::int64_t>(BodyFiles(temp.path()).size()), cache->Entries());
+  // A smaller bound at the next start holds at once.
+  cache.reset();
+  cache = DiskCache::Open(temp.path(), kBound / 4);
+  ASSERT_TRUE(cache);
+  EXPECT_LE(cache->StoredBytes(), kBound / 4);
+  EXPECT_TRUE(cache->Find("http://a/29", kLines, kAgent));
   // A body larger than a quarter of the bound is not kept at all.
   EXPECT_FALSE(
       cache->Store("http://a/huge", kLines, kAgent, Response(std::string(kBound / 2, 'h'))));
