@@ -14,13 +14,12 @@
 //   build/release/bench/cache_benchmark --benchmark_filter=Find
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <limits>
 #include <string>
 
+#include "tests/scoped_temp_dir.h"
 #include "web/disk_cache.h"
 
 namespace gallery::bench {
@@ -41,22 +40,6 @@ std::string Body(std::size_t size, int n) {
 
 std::string Url(int n) { return "http://pictures.example/album/" + std::to_string(n) + ".jpg"; }
 
-class Folder {
- public:
-  Folder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "cache-bench-XXXXXX").string();
-    path_ = mkdtemp(pattern.data()) ? pattern : std::string();
-  }
-  ~Folder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  [[nodiscard]] const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 // In rows: every body inline; in files: none.
 std::size_t InlineBytes(bool rows) { return rows ? std::numeric_limits<std::size_t>::max() : 0; }
 
@@ -67,7 +50,7 @@ void StoreAlbum(benchmark::State& state, bool rows) {
     album[n].fields = {{"Content-Type", "image/jpeg"}, {"ETag", "W/" + std::to_string(n)}};
     album[n].body = Body(size, n);
   }
-  Folder folder;
+  testing::ScopedTempDir folder;
   auto cache = DiskCache::Open(folder.path(), std::int64_t{1} << 40, InlineBytes(rows));
   int round = 0;
   for (auto _ : state) {
@@ -82,7 +65,7 @@ void StoreAlbum(benchmark::State& state, bool rows) {
 
 void FindAlbum(benchmark::State& state, bool rows) {
   const auto size = static_cast<std::size_t>(state.range(0));
-  Folder folder;
+  testing::ScopedTempDir folder;
   auto cache = DiskCache::Open(folder.path(), std::int64_t{1} << 40, InlineBytes(rows));
   for (int n = 0; n < kPictures; ++n) {
     CachedResponse response;
