@@ -45,11 +45,26 @@ std::optional<std::int64_t> HttpDate(const std::string& text) {
   return static_cast<std::int64_t>(when);
 }
 
+// Where the element that starts value ends: at the first comma outside a quoted string.
+std::size_t ElementEnd(std::string_view value) {
+  bool quoted = false;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (quoted && value[i] == '\\') {
+      ++i;  // a quoted pair
+    } else if (value[i] == '"') {
+      quoted = !quoted;
+    } else if (value[i] == ',' && !quoted) {
+      return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
 // Calls fn for each comma-separated element of a list field.
 template <typename Fn>
 void ForEachElement(std::string_view value, Fn fn) {
   while (!value.empty()) {
-    const auto comma = value.find(',');
+    const auto comma = ElementEnd(value);
     const std::string_view element = Trimmed(value.substr(0, comma));
     if (!element.empty()) fn(element);
     if (comma == std::string_view::npos) break;
@@ -85,18 +100,29 @@ bool ReadsAsBody(std::string_view name) {
   return false;
 }
 
+// Fields of one connection, not of the response (RFC 9110 7.6.1).
+bool NotKept(std::string_view name) {
+  for (const char* hop : {"connection", "keep-alive", "proxy-connection", "te", "trailer",
+                          "transfer-encoding", "upgrade"}) {
+    if (AsciiEqualsIgnoringCase(name, hop)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 CacheRules ReadCacheRules(const std::vector<HeaderField>& fields) {
   CacheRules rules;
+  bool cacheControl = false;
+  bool pragmaNoCache = false;
   for (const HeaderField& field : fields) {
     const std::string name = AsciiLowerCase(field.name);
     if (name == "cache-control") {
+      cacheControl = true;
       ReadCacheControl(field.value, rules);
-    } else if (name == "pragma" && !rules.maxAge) {
-      // Pragma: no-cache counts only where Cache-Control says nothing of freshness.
-      ForEachElement(field.value, [&rules](std::string_view element) {
-        if (AsciiEqualsIgnoringCase(element, "no-cache")) rules.noCache = true;
+    } else if (name == "pragma") {
+      ForEachElement(field.value, [&pragmaNoCache](std::string_view element) {
+        if (AsciiEqualsIgnoringCase(element, "no-cache")) pragmaNoCache = true;
       });
     } else if (name == "expires") {
       rules.expires = HttpDate(field.value).value_or(0);
@@ -112,6 +138,8 @@ CacheRules ReadCacheRules(const std::vector<HeaderField>& fields) {
       });
     }
   }
+  // Pragma: no-cache counts only where there is no Cache-Control at all (RFC 9111 5.4).
+  if (pragmaNoCache && !cacheControl) rules.noCache = true;
   return rules;
 }
 
@@ -190,10 +218,20 @@ std::vector<std::string> ValidatorLines(const std::vector<HeaderField>& fields) 
   return lines;
 }
 
+std::vector<HeaderField> KeptFields(const std::vector<HeaderField>& fields) {
+  std::vector<HeaderField> kept;
+  for (const HeaderField& field : fields) {
+    if (!NotKept(field.name)) kept.push_back(field);
+  }
+  return kept;
+}
+
 std::vector<HeaderField> Freshened(const std::vector<HeaderField>& stored,
                                    const std::vector<HeaderField>& notModified) {
   std::vector<HeaderField> fields;
   for (const HeaderField& field : stored) {
+    // The stored Age belonged to the old answer; the 304's own Age, if any, comes below.
+    if (AsciiEqualsIgnoringCase(field.name, "age")) continue;
     const bool replaced =
         !ReadsAsBody(field.name) &&
         std::any_of(notModified.begin(), notModified.end(), [&field](const HeaderField& update) {

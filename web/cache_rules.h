@@ -65,9 +65,14 @@ struct CacheRules {
 // its ETag, If-Modified-Since from its Last-Modified; none when it has neither.
 [[nodiscard]] std::vector<std::string> ValidatorLines(const std::vector<HeaderField>& fields);
 
+// The fields a cache keeps of a response: all but those of the connection (Connection,
+// Keep-Alive, Transfer-Encoding, ...).
+[[nodiscard]] std::vector<HeaderField> KeptFields(const std::vector<HeaderField>& fields);
+
 // A stored response's fields after a 304: each field the 304 carries replaces the stored fields
 // of that name, except those that describe the body (Content-Length, Content-Encoding,
-// Content-Range, Transfer-Encoding), which stay as stored.
+// Content-Range, Transfer-Encoding), which stay as stored. The stored Age goes: it was the old
+// answer's, counted from the old answer's time.
 [[nodiscard]] std::vector<HeaderField> Freshened(const std::vector<HeaderField>& stored,
                                                  const std::vector<HeaderField>& notModified);
 

@@ -90,6 +90,23 @@ TEST(CacheRulesTest, HeadersDecideStoringFreshnessAndRevalidation) {
       {"Vary star", {{"Vary", "*"}, {"Cache-Control", "max-age=600"}}, 200, false, 600, true, {}},
       {"not 200", {{"Cache-Control", "max-age=600"}}, 404, false, 600, true, {}},
       {"max-age that cannot be read", {{"Cache-Control", "max-age=soon"}}, 200, true, 0, false, {}},
+      {"Pragma beside any Cache-Control counts not",
+       {{"Pragma", "no-cache"},
+        {"Cache-Control", "public"},
+        {"Date", kNoonText},
+        {"Last-Modified", kYearBefore}},
+       200,
+       true,
+       86400,
+       true,
+       {std::string("If-Modified-Since: ") + kYearBefore}},
+      {"a comma inside quotes",
+       {{"Cache-Control", "private=\"a, max-age=9\", max-age=600"}},
+       200,
+       true,
+       600,
+       true,
+       {}},
   };
   for (const HeaderCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -127,6 +144,7 @@ TEST(CacheRulesTest, NotModifiedReplacesFieldsButNotTheBodys) {
   const std::vector<HeaderField> stored = {{"Content-Type", "image/jpeg"},
                                            {"Content-Length", "7"},
                                            {"ETag", "\"1\""},
+                                           {"Age", "50"},
                                            {"Cache-Control", "max-age=10"}};
   const std::vector<HeaderField> fields = Freshened(
       stored, {{"cache-control", "max-age=99"}, {"Content-Length", "0"}, {"Date", kNoonText}});
@@ -141,6 +159,19 @@ TEST(CacheRulesTest, NotModifiedReplacesFieldsButNotTheBodys) {
     EXPECT_EQ(fields[i].value, expected[i].value);
   }
   EXPECT_EQ(FreshnessLifetime(ReadCacheRules(fields), kNoon), 99);
+  // The old answer's Age went with it: the refreshed copy is as old as the 304.
+  EXPECT_EQ(CurrentAge(ReadCacheRules(fields), kNoon, kNoon, kNoon), 0);
+}
+
+TEST(CacheRulesTest, FieldsOfTheConnectionAreNotKept) {
+  const std::vector<HeaderField> kept = KeptFields({{"Connection", "keep-alive"},
+                                                    {"Keep-Alive", "timeout=5"},
+                                                    {"ETag", "\"1\""},
+                                                    {"Transfer-Encoding", "chunked"},
+                                                    {"Age", "3"}});
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0].name, "ETag");
+  EXPECT_EQ(kept[1].name, "Age");
 }
 
 }  // namespace
