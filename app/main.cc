@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     settings.cache = gallery::DiskCache::Open(gallery::platform::CacheFolder() + "gallery-browser/",
                                               std::int64_t{start.cacheMegabytes} << 20);
   }
-  if (settings.cache) work.door().Decode([cache = settings.cache] { cache->SweepStrayFiles(); });
+  if (settings.cache) work.door().Decode([cache = settings.cache] { cache->Tidy(); });
   // Without a usable state folder, only this run's saves are marked.
   window.SetSavedPictures(
       gallery::SavedPictures::Open(gallery::platform::StateFolder() + "gallery-browser/saved.db"));

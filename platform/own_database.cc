@@ -18,6 +18,12 @@ Opened Prepare(sqlite3* db, const DatabaseKind& kind) {
     Run(db, "ROLLBACK");
     return DatabaseDamaged(code) ? Opened::kUnusable : Opened::kFailed;
   };
+  // WAL before anything is written, and no flush while the file is judged or made: a new file is
+  // made without waiting for the disk. A power loss meanwhile leaves at worst a damaged file,
+  // which the next start sets aside.
+  if (!Run(db, "PRAGMA synchronous=OFF") || !Run(db, "PRAGMA journal_mode=WAL")) {
+    return failed();
+  }
   // What the file holds is judged under the write lock, so that two processes starting at once
   // see it either not made or made whole.
   if (!Run(db, "BEGIN IMMEDIATE")) return failed();
@@ -34,10 +40,9 @@ Opened Prepare(sqlite3* db, const DatabaseKind& kind) {
                                 "; PRAGMA user_version=" + std::to_string(kind.schemaVersion) + ";";
     if (!Run(db, kind.schema) || !Run(db, pragmas.c_str())) return failed();
   }
-  if (!Run(db, "COMMIT")) return failed();
-  if (!Run(db, "PRAGMA journal_mode=WAL") || !Run(db, "PRAGMA synchronous=NORMAL")) {
-    return failed();
-  }
+  // From now on a commit survives a crash of the program, and a power loss costs at most the
+  // last commits.
+  if (!Run(db, "COMMIT") || !Run(db, "PRAGMA synchronous=NORMAL")) return failed();
   return Opened::kReady;
 }
 

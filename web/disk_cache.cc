@@ -23,14 +23,16 @@ using platform::Statement;
 
 // "GBC1": tells the program's index from any other SQLite file.
 constexpr int kApplicationId = 0x47424331;
-constexpr int kSchemaVersion = 1;
+// 2: entry ids are never used again (AUTOINCREMENT), so an id found earlier names the same entry
+// or none.
+constexpr int kSchemaVersion = 2;
 constexpr char kIndexName[] = "index.db";
 constexpr char kBodies[] = "bodies/";
 constexpr std::int64_t kStrayAge = 15 * 60;
 
 constexpr char kSchema[] = R"sql(
 CREATE TABLE entries(
-  id INTEGER PRIMARY KEY,
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
   url TEXT NOT NULL,
   vary TEXT NOT NULL,
   vary_names TEXT NOT NULL,
@@ -201,8 +203,6 @@ std::shared_ptr<DiskCache> DiskCache::Open(std::string folder, std::int64_t maxB
   auto cache = std::make_shared<DiskCache>(std::move(folder), maxBytes, inlineBytes);
   std::lock_guard lock(cache->mutex_);
   if (!cache->OpenIndex()) return nullptr;
-  // A bound made smaller since the last run holds from the start.
-  cache->Evict();
   return cache;
 }
 
@@ -259,6 +259,7 @@ std::optional<CacheHit> DiskCache::Find(const std::string& url,
       bodyFile = find.Null(8) ? std::string() : find.Bytes(8);
       size = find.Int(9);
       crc = static_cast<std::uint32_t>(find.Int(10));
+      hit->check = crc;
       break;
     }
     if (!hit) {
@@ -275,7 +276,7 @@ std::optional<CacheHit> DiskCache::Find(const std::string& url,
   if (static_cast<std::int64_t>(hit->response.body.size()) != size ||
       Checksum(fieldsText, hit->response.body) != crc) {
     std::lock_guard lock(mutex_);
-    Remove(hit->entry, bodyFile);
+    Remove(hit->entry, crc, bodyFile);
     return std::nullopt;
   }
   hit->response.fields = FieldsFrom(fieldsText);
@@ -288,7 +289,7 @@ bool DiskCache::Store(const std::string& url, const std::vector<std::string>& re
   const std::optional<std::string> vary = VaryKey(rules.vary, requestLines, userAgent);
   const auto size = static_cast<std::int64_t>(response.body.size());
   if (!Storable(response.status, rules) || !vary || size > maxBytes_ / 4) return false;
-  const std::string fieldsText = FieldsText(response.fields);
+  const std::string fieldsText = FieldsText(KeptFields(response.fields));
   // A large body goes to its file before the row that names it exists.
   std::string bodyFile;
   if (response.body.size() > inlineBytes_) {
@@ -335,38 +336,30 @@ bool DiskCache::Store(const std::string& url, const std::vector<std::string>& re
   return true;
 }
 
-void DiskCache::Refresh(std::int64_t entry, const std::vector<HeaderField>& fields,
+// The entry is changed only while it is the one found, as found: another process may have
+// replaced it meanwhile, and the body Find checked is the one the new checksum covers.
+void DiskCache::Refresh(const CacheHit& hit, const std::vector<HeaderField>& fields,
                         std::int64_t requestTime, std::int64_t responseTime) {
+  const std::string fieldsText = FieldsText(KeptFields(fields));
+  const auto crc = static_cast<std::int64_t>(Checksum(fieldsText, hit.response.body));
   std::lock_guard lock(mutex_);
-  if (!db_ || !Run(db_, "BEGIN IMMEDIATE")) return;
-  // The checksum covers the fields too: it is made again from the body as kept.
-  Statement row(db_, "SELECT fields, body, body_file, size FROM entries WHERE id = ?");
-  if (row.Bind(1, entry).Step() != SQLITE_ROW) {
-    Run(db_, "ROLLBACK");
-    return;
-  }
-  std::string body = row.Bytes(1);
-  if (!row.Null(2)) {
-    body = ReadExactly(folder_ + kBodies + row.Bytes(2), row.Int(3)).value_or(std::string());
-  }
-  const std::string fieldsText = FieldsText(fields);
+  if (!db_) return;
   Statement update(db_,
                    "UPDATE entries SET fields = ?, request_time = ?, response_time = ?, crc = ?, "
-                   "used = ? WHERE id = ?");
-  update.BindBlob(1, fieldsText).Bind(2, requestTime).Bind(3, responseTime);
-  update.Bind(4, static_cast<std::int64_t>(Checksum(fieldsText, body)));
-  update.Bind(5, NowMillis()).Bind(6, entry);
-  if (!Check(update.Step()) || !Run(db_, "COMMIT")) {
-    if (db_) Run(db_, "ROLLBACK");
-  }
+                   "used = ? WHERE id = ? AND crc = ?");
+  update.BindBlob(1, fieldsText).Bind(2, requestTime).Bind(3, responseTime).Bind(4, crc);
+  update.Bind(5, NowMillis()).Bind(6, hit.entry).Bind(7, static_cast<std::int64_t>(hit.check));
+  Check(update.Step());
 }
 
-// Under the lock.
-void DiskCache::Remove(std::int64_t entry, const std::string& bodyFile) {
+// Under the lock. Only the entry as it was found goes: one another process stored in its place
+// meanwhile stays.
+void DiskCache::Remove(std::int64_t entry, std::uint32_t crc, const std::string& bodyFile) {
   if (!db_) return;
-  Statement drop(db_, "DELETE FROM entries WHERE id = ?");
-  Check(drop.Bind(1, entry).Step());
-  if (!bodyFile.empty()) unlink((folder_ + kBodies + bodyFile).c_str());
+  Statement drop(db_, "DELETE FROM entries WHERE id = ? AND crc = ?");
+  const bool dropped =
+      Check(drop.Bind(1, entry).Bind(2, std::int64_t{crc}).Step()) && sqlite3_changes(db_) > 0;
+  if (dropped && !bodyFile.empty()) unlink((folder_ + kBodies + bodyFile).c_str());
 }
 
 // Under the lock: the least recently used entries go until the bodies are within nine tenths of
@@ -415,7 +408,11 @@ std::int64_t DiskCache::Entries() {
   return count.Step() == SQLITE_ROW ? count.Int(0) : 0;
 }
 
-void DiskCache::SweepStrayFiles() {
+void DiskCache::Tidy() {
+  {
+    std::lock_guard lock(mutex_);
+    if (db_) Evict();
+  }
   const std::string bodies = folder_ + kBodies;
   DIR* dir = opendir(bodies.c_str());
   if (!dir) return;

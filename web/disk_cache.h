@@ -10,8 +10,9 @@
 // calls damaged, or that another program wrote, is set aside ("index.db.set-aside") and a new one
 // made. The least recently used entries go when the bodies pass the bound.
 //
-// The calls read and write files: call them on a worker, never on the window thread or the
-// transfer loop. Safe from any thread.
+// The calls read and write files, and may wait for another process's write (up to a busy timeout
+// of 5 s): call them on a worker, never on the window thread or the transfer loop; Open before
+// any window shows. Safe from any thread.
 //
 //   auto cache = DiskCache::Open("/home/ann/.cache/gallery-browser/", 512 << 20);
 //   if (auto hit = cache->Find(url, lines, agent)) Use(hit->body);
@@ -45,7 +46,8 @@ struct CachedResponse {
 
 // One kept response found for a request.
 struct CacheHit {
-  std::int64_t entry = 0;  // names the entry for Refresh
+  std::int64_t entry = 0;   // names the entry for Refresh
+  std::uint32_t check = 0;  // its checksum as found
   CachedResponse response;
 };
 
@@ -69,12 +71,14 @@ class DiskCache {
   // it be kept (web/cache_rules.h). Whether it was kept.
   bool Store(const std::string& url, const std::vector<std::string>& requestLines,
              std::string_view userAgent, const CachedResponse& response);
-  // After a 304: the entry's fields and times become these; its body stays.
-  void Refresh(std::int64_t entry, const std::vector<HeaderField>& fields, std::int64_t requestTime,
-               std::int64_t responseTime);
-  // Removes body files no entry names that are older than a quarter of an hour (left by a kill
-  // between a body's write and its row). Once in a while, on a worker.
-  void SweepStrayFiles();
+  // After a 304 for what Find found: the entry's fields and times become these, its body (as
+  // found) stays. Nothing changes when the entry was replaced or removed meanwhile.
+  void Refresh(const CacheHit& hit, const std::vector<HeaderField>& fields,
+               std::int64_t requestTime, std::int64_t responseTime);
+  // Brings the cache within its bound (one made smaller since the last run) and removes body
+  // files no entry names that are older than a quarter of an hour (left by a kill between a
+  // body's write and its row). Once at start, on a worker.
+  void Tidy();
 
   // What tests and benchmarks look at: the bytes of bodies kept, and the entries.
   [[nodiscard]] std::int64_t StoredBytes();
@@ -87,7 +91,7 @@ class DiskCache {
   bool OpenIndex();
   // After a SQLite result: an index found damaged is set aside and a new one made.
   bool Check(int result);
-  void Remove(std::int64_t entry, const std::string& bodyFile);
+  void Remove(std::int64_t entry, std::uint32_t crc, const std::string& bodyFile);
   void Evict();
   [[nodiscard]] std::int64_t StoredBytesLocked();
 

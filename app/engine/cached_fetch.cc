@@ -139,21 +139,25 @@ void CachedFetch::Settle(TransferResult answer, TryOutcome outcome) {
     copy.fields = Freshened(copy.fields, answer.fields);
     copy.requestTime = requestTime_;
     copy.responseTime = responseTime;
-    use_.cache->Refresh(stored_->entry, copy.fields, requestTime_, responseTime);
+    use_.cache->Refresh(*stored_, copy.fields, requestTime_, responseTime);
     TransferResult refreshed = StoredAnswer(request_.url, copy);
     refreshed.sent = true;
     TryOutcome fine = JudgeTransfer(refreshed);
     Finish(std::move(refreshed), std::move(fine));
     return;
   }
-  if (outcome.ok) {
+  if (outcome.ok && answer.redirectBlocks.empty()) {
+    // An answer that came after a redirect is not kept under the address asked for: the redirect
+    // may be temporary, and the next request must follow it again.
     const CachedResponse response{.status = answer.status,
                                   .fields = answer.fields,
                                   .requestTime = requestTime_,
                                   .responseTime = responseTime,
                                   .body = answer.body};
     use_.cache->Store(request_.url, request_.headerLines, request_.userAgent, response);
-  } else if (stored_ && Unreachable(answer)) {
+  } else if (stored_ && !outcome.ok && Unreachable(answer)) {
+    // Shown as a stored copy, and said to be one, as a browser's history or offline view shows a
+    // page it kept (RFC 9111 6): so even a copy marked no-cache or must-revalidate serves.
     TransferResult copy = StoredAnswer(request_.url, stored_->response);
     TryOutcome fallback = JudgeTransfer(copy);
     fallback.storedCopy = stored_->response.responseTime;

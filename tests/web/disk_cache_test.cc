@@ -109,13 +109,23 @@ TEST(DiskCacheTest, RefreshKeepsTheBodyAndTakesTheNewFields) {
   ASSERT_TRUE(cache->Store("http://a/r", kLines, kAgent, Response(body)));
   const auto before = cache->Find("http://a/r", kLines, kAgent);
   ASSERT_TRUE(before);
-  cache->Refresh(before->entry, {{"ETag", "\"f\""}}, 2000, 2001);
+  cache->Refresh(*before, {{"ETag", "\"f\""}, {"Connection", "close"}}, 2000, 2001);
   const auto after = cache->Find("http://a/r", kLines, kAgent);
   ASSERT_TRUE(after);
   EXPECT_EQ(after->response.body, body);
   EXPECT_EQ(after->response.responseTime, 2001);
-  ASSERT_EQ(after->response.fields.size(), 1u);
+  ASSERT_EQ(after->response.fields.size(), 1u);  // the connection's own field is not kept
   EXPECT_EQ(after->response.fields[0].value, "\"f\"");
+
+  // Another process replaced the entry meanwhile: a refresh for the one found before changes
+  // nothing, and neither does dropping it.
+  ASSERT_TRUE(cache->Store("http://a/r", kLines, kAgent, Response("newer")));
+  cache->Refresh(*after, {{"ETag", "\"old\""}}, 3000, 3001);
+  const auto newer = cache->Find("http://a/r", kLines, kAgent);
+  ASSERT_TRUE(newer);
+  EXPECT_EQ(newer->response.body, "newer");
+  EXPECT_EQ(newer->response.fields[1].value, "\"e\"");
+  EXPECT_NE(newer->entry, after->entry);
 }
 
 // A body changed on disk, cut short, or gone, and a row changed behind SQLite's back: each is
@@ -229,6 +239,7 @@ TEST(DiskCacheTest, LeastRecentlyUsedGoWithinTheBound) {
   cache.reset();
   cache = DiskCache::Open(temp.path(), kBound / 4);
   ASSERT_TRUE(cache);
+  cache->Tidy();
   EXPECT_LE(cache->StoredBytes(), kBound / 4);
   EXPECT_TRUE(cache->Find("http://a/29", kLines, kAgent));
   // A body larger than a quarter of the bound is not kept at all.
