@@ -594,8 +594,10 @@ void AlbumEngine::UpdateStatus() {
     controls_.SetStatus(GbkLiteral("无法刷新") + label + ": " + album->refreshWhy +
                         GbkLiteral(", 仍显示原来的内容 (F5 重试)"));
   } else if (album->storedCopy) {
-    controls_.SetStatus(label + GbkLiteral("  无法连接网站, 显示的是 ") +
-                        StoredTime(*album->storedCopy) + GbkLiteral(" 存下的副本 (F5 重试)"));
+    Text said = label + GbkLiteral("  无法连接网站, 显示的是 ") + StoredTime(*album->storedCopy) +
+                GbkLiteral(" 存下的副本");
+    if (failed > 0) said += GbkLiteral(", ") + ToText(failed) + GbkLiteral(" 张图片未能载入");
+    controls_.SetStatus(said + GbkLiteral(" (F5 重试)"));
   } else if (failed > 0) {
     controls_.SetStatus(label + ": " + ToText(failed) + GbkLiteral(" 张图片未能载入 (F5 重试)"));
   } else if (navigation_.StepWaiting()) {

@@ -384,12 +384,10 @@ void GalleryWindow::SetPicture(int number, const BoxContent& content) {
 }
 
 void GalleryWindow::MarkSaved(const BoxContent& content, const QUrl& folder) {
-  const std::string picture = PictureKey(content);
-  savedFolders_[picture] = folder;
+  if (!content.bytes) return;
+  savedFolders_[content.url.str()] = {content.bytes, folder};
   for (PictureBox* box : boxes_) {
-    if (box->content().state == BoxState::kPicture && PictureKey(box->content()) == picture) {
-      box->SetSaved(true);
-    }
+    if (!SavedFolder(box->content()).isEmpty()) box->SetSaved(true);
   }
 }
 
@@ -399,7 +397,7 @@ void GalleryWindow::MarkSaved(const BoxContent& content, const QUrl& folder) {
 void GalleryWindow::LookUpSaved(BoxNumber box) {
   const BoxContent& content = boxes_[box]->content();
   if (content.state != BoxState::kPicture || !content.bytes) return;
-  if (const auto known = savedFolders_.find(PictureKey(content)); known != savedFolders_.end()) {
+  if (!SavedFolder(content).isEmpty()) {
     boxes_[box]->SetSaved(true);
     return;
   }

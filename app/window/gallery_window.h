@@ -137,7 +137,8 @@ class GalleryWindow : public QWidget, public Controls {
               std::function<void(std::shared_ptr<const DecodedPicture>)> done);
   [[nodiscard]] QString SuggestedSavePath(BoxNumber box) const;
   [[nodiscard]] PictureBox* BoxWidget(BoxNumber box) const { return boxes_[box]; }
-  [[nodiscard]] static std::string PictureKey(const BoxContent& content);
+  // The folder the picture content shows was saved to in this run; empty when it was not.
+  [[nodiscard]] QUrl SavedFolder(const BoxContent& content) const;
 
   AlbumCommands* commands_ = nullptr;
   BackgroundWork* work_ = nullptr;
@@ -164,9 +165,12 @@ class GalleryWindow : public QWidget, public Controls {
   FolderOpener openFolder_;
   SavePathAsker askSavePath_;
   DragFiles dragFiles_;  // the pictures dragged out, until the program ends
-  // The folder each picture was saved to in this session, by its address (or, without one, its
-  // bytes' identity).
-  std::map<std::string, QUrl> savedFolders_;
+  // The folder each picture was saved to in this session, by its address, with the bytes saved.
+  struct SavedHere {
+    std::weak_ptr<const Bytes> bytes;
+    QUrl folder;
+  };
+  std::map<std::string, SavedHere> savedFolders_;
   std::shared_ptr<SavedPictures> savedPictures_;
   bool labelHeld_ = false;    // the pointer is over the label: its message stays
   QString lastSaveAsFolder_;  // where "另存为…" suggests saving next

@@ -116,16 +116,19 @@ void GalleryWindow::Decode(std::shared_ptr<const Bytes> bytes, int width, int he
 
 // ---- The menu ----
 
-std::string GalleryWindow::PictureKey(const BoxContent& content) {
-  if (!content.url.empty()) return content.url.str();
-  return "bytes:" + std::to_string(reinterpret_cast<std::uintptr_t>(content.bytes.get()));
+// By the address, and only for the bytes that were saved: new bytes from the same address (after
+// F5) are another picture, which was not saved.
+QUrl GalleryWindow::SavedFolder(const BoxContent& content) const {
+  if (content.state != BoxState::kPicture || !content.bytes) return QUrl();
+  const auto saved = savedFolders_.find(content.url.str());
+  if (saved == savedFolders_.end() || saved->second.bytes.lock() != content.bytes) return QUrl();
+  return saved->second.folder;
 }
 
 void GalleryWindow::ShowPictureMenu(BoxNumber box, QPoint globalPos) {
   const BoxContent& content = BoxWidget(box)->content();
   const bool hasPicture = content.state == BoxState::kPicture && content.bytes;
-  const auto saved = savedFolders_.find(PictureKey(content));
-  const QUrl folder = saved == savedFolders_.end() ? QUrl() : saved->second;
+  const QUrl folder = SavedFolder(content);
   PictureMenuActions actions;
   actions.look = [this, box] { OpenLook(box); };
   actions.save = [this, box] { SaveAndTell(box); };

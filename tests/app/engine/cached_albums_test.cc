@@ -97,6 +97,22 @@ TEST_F(CachedAlbumsTest, UnreachableSiteShowsTheStoredCopyAndSaysSo) {
   EXPECT_EQ(controls_.Box(4).state, BoxState::kPicture);
 }
 
+// A picture that was never stored fails offline, and the status line says so beside the rest.
+TEST_F(CachedAlbumsTest, UnreachableSiteNamesThePicturesItCouldNotShow) {
+  PutSite(2);
+  site_.SetCaching({"Cache-Control: no-cache"}, true);
+  site_.FailNext("/pics/100-5.jpg", {MakeReply("404 Not Found", {}, "gone")});
+  Start(CachedSettings());
+  ASSERT_TRUE(RunUntil([&] { return Settled() && controls_.Box(5).state == BoxState::kFailed; }));
+
+  site_.SetDown(true);
+  Restart(CachedSettings());
+  ASSERT_TRUE(RunUntil([&] { return Settled() && controls_.Box(5).state == BoxState::kFailed; }));
+  EXPECT_EQ(controls_.Box(6).state, BoxState::kPicture);
+  EXPECT_TRUE(Contains(controls_.Status(), "存下的副本, 1 张图片未能载入 (F5 重试)"))
+      << controls_.Status().str();
+}
+
 // F5 with the site down keeps a fully loaded album on screen and in memory, and says that it
 // could not be refreshed; stepping away and back shows it whole.
 TEST_F(CachedAlbumsTest, FailedReloadKeepsTheAlbum) {

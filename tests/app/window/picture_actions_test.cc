@@ -373,6 +373,14 @@ TEST_F(PictureActionsTest, SavedPicturesAreMarkedInLaterRuns) {
     }
     return files == 2;
   }));
+
+  // The site changed the picture: after F5 the box shows other bytes, which were never saved.
+  const std::string changed = testing::EncodePng(300, 201);
+  site_.Put("/pics/a-3.png", changed);
+  engine_->ReloadAlbum();
+  ASSERT_TRUE(WaitUntil([&] { return Box(4)->bytes() == Bytes(changed); }));
+  EXPECT_FALSE(Box(4)->saved());
+  EXPECT_FALSE(OpenMenu(4)["打开所在文件夹"]->isEnabled());
 }
 
 // Large pictures, as cameras and screenshots make them: both formats are shown under the same
