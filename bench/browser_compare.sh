@@ -41,78 +41,35 @@ build=$repo/build/release
 app_program=${BROWSER_COMPARE_APP:-$build/app/gallery-browser}
 pictures_program=$build/bench/album_pictures
 samples=${BROWSER_COMPARE_SAMPLES:-3}
-node_dir=${XDG_CACHE_HOME:-$HOME/.cache}/gallery-browser-bench
-puppeteer_version=24.43.1  # the last line that runs on Debian 12's node 20
 [[ "$samples" =~ ^[1-9][0-9]?$ ]] || { echo "BROWSER_COMPARE_SAMPLES: 1 to 99" >&2; exit 2; }
 time_limit=$((120 + 60 * samples))
 first_album=20001
 window_title='个性头像浏览'
 rows=("50 http avatars" "50 https avatars" "200 http photos" "200 https photos")
 
-die() {
-  echo "browser_compare.sh: $*" >&2
-  exit 1
-}
-
-source "$bench/install_packages.sh"
-
-install_puppeteer() {
-  local installed
-  installed=$(node -p "require('$node_dir/node_modules/puppeteer-core/package.json').version" \
-    2>/dev/null || true)
-  [ "$installed" = "$puppeteer_version" ] && return 0
-  echo "Installing puppeteer-core $puppeteer_version into $node_dir" >&2
-  mkdir -p "$node_dir"
-  npm install --prefix "$node_dir" --no-audit --no-fund --silent \
-    "puppeteer-core@$puppeteer_version" >&2 || die "could not install puppeteer-core"
-}
+# die, fail, the time limit, Xvfb, the site, Chromium and puppeteer-core.
+source "$bench/compare_lib.sh"
 
 if [ -z "${BROWSER_COMPARE_UNDER_LIMIT:-}" ]; then
-  [ -x "$app_program" ] && [ -x "$pictures_program" ] ||
-    die "build first: cmake --preset release && cmake --build --preset release"
+  require_build "$app_program" "$pictures_program"
   install_debian_packages nginx chromium libnss3-tools
   command -v node >/dev/null && command -v npm >/dev/null || install_debian_packages nodejs npm
-  install_puppeteer
-  # The measuring part runs under a time limit; timeout signals the whole process group.
-  BROWSER_COMPARE_UNDER_LIMIT=1 exec timeout -k 10 "$time_limit" bash "$bench/browser_compare.sh" "$@"
+  install_puppeteer || die "could not install puppeteer-core"
+  # The measuring part runs under a time limit.
+  BROWSER_COMPARE_UNDER_LIMIT=1 exec_under_time_limit "$time_limit" "$@"
 fi
 
 work=$(mktemp -d /tmp/browser-compare.XXXXXX)
-xvfb=
 app=
-chromium=
-sites=()
 cleanup() {
   set +e
-  for pid in $app $chromium $xvfb; do kill "$pid" 2>/dev/null; done
-  for pid in $app $chromium $xvfb; do wait "$pid" 2>/dev/null; done
-  for dir in "${sites[@]}"; do "$bench/h2_site.sh" stop "$dir"; done
-  if [ "${BROWSER_COMPARE_KEEP:-}" = 1 ]; then
-    echo "browser_compare.sh: kept $work" >&2
-  else
-    rm -rf "$work"
-  fi
+  # shellcheck disable=SC2086  # those not running are empty and drop out
+  stop_processes $app $chromium $xvfb
+  stop_sites
+  finish_work_folder "${BROWSER_COMPARE_KEEP:-}"
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
-
-fail() {
-  echo "browser_compare.sh: $*" >&2
-  for file in "$work"/*.log; do
-    [ -s "$file" ] && { echo "--- ${file##*/}" >&2; tail -5 "$file" >&2; }
-  done
-  exit 1
-}
-
-start_xvfb() {
-  local fifo=$work/xvfb.fifo number=
-  mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$fifo" >"$work/xvfb.log" 2>&1 &
-  xvfb=$!
-  read -r -t 30 number <"$fifo" || true
-  [[ "$number" =~ ^[0-9]+$ ]] || fail "Xvfb did not start"
-  export DISPLAY=":$number"
-}
 
 # The system's CA bundle with the test CA added, for the program over https.
 write_ca_bundle() {
@@ -126,32 +83,6 @@ trust_ca_in_chromium() {
   mkdir -p "$db"
   certutil -d "sql:$db" -N --empty-password
   certutil -d "sql:$db" -A -t "C,," -n "Gallery browser benchmark test CA" -i "$work/ca/ca.pem"
-}
-
-# The album set's pages in $1, their pictures on picture server $2: a list page of the albums and
-# an album page of 18 picture sources each, ASCII in UTF-8, as the site writes them.
-write_pages() {
-  local dir=$1 picture_root=$2 album n last=$((first_album + samples))
-  mkdir -p "$dir/gexingqqziyuan/touxiang" "$dir/gexing"
-  {
-    printf '<html><head><meta charset="utf-8"><link rel="icon" href="data:,">'
-    printf '<title>Albums</title></head>\r\n<body><ul>\r\n'
-    for album in $(seq "$first_album" "$last"); do
-      printf '<li> <a href="/gexing/%s.html" title="Album %s">Album %s</a></li>\r\n' \
-        "$album" "$album" "$album"
-    done
-    printf '</ul></body></html>\r\n'
-  } >"$dir/gexingqqziyuan/touxiang/index.html"
-  for album in $(seq "$first_album" "$last"); do
-    {
-      printf '<html><head><meta charset="utf-8"><link rel="icon" href="data:,">'
-      printf '<title>Album %s</title></head>\r\n<body>\r\n' "$album"
-      for n in $(seq 1 18); do
-        printf '<p><img src="%s%s-%s.jpg"/></p>\r\n' "$picture_root" "$album" "$n"
-      done
-      printf '</body></html>\r\n'
-    } >"$dir/gexing/$album.html"
-  done
 }
 
 # How many of album $2's pictures the access log $1 shows answered after line $3.
@@ -206,20 +137,11 @@ run_chromium() {
   for album in $(seq "$first_album" $((first_album + samples))); do
     urls+=("$site/gexing/$album.html")
   done
-  HOME=$work/chromium-home /usr/bin/chromium --headless --no-sandbox --disable-gpu \
-    --disable-quic --no-first-run --disable-background-networking --disable-component-update \
-    --disable-sync --user-data-dir="$profile" --remote-debugging-address=127.0.0.1 \
-    --remote-debugging-port=0 about:blank >"$work/chromium.log" 2>&1 &
-  chromium=$!
-  wait_for "grep -qs '^/devtools/' '$profile/DevToolsActivePort'" 30 ||
-    fail "Chromium did not start"
-  endpoint="ws://127.0.0.1:$(sed -n 1p "$profile/DevToolsActivePort")"
-  endpoint+=$(sed -n 2p "$profile/DevToolsActivePort")
-  NODE_PATH=$node_dir/node_modules node "$bench/chromium_albums.js" "$endpoint" \
-    $((500 + 2 * rtt)) "${urls[@]}" 2>"$work/node.log" || fail "Chromium did not load the albums"
-  kill "$chromium"
-  wait "$chromium" 2>/dev/null || true
-  chromium=
+  HOME=$work/chromium-home start_chromium "$profile" about:blank >"$work/chromium.log" 2>&1
+  endpoint=$(chromium_endpoint "$profile") || fail "Chromium did not start"
+  run_puppeteer chromium_albums.js "$endpoint" $((500 + 2 * rtt)) "${urls[@]}" \
+    2>"$work/node.log" || fail "Chromium did not load the albums"
+  stop_chromium
 }
 
 # Of the album_spans.py lines on stdin, the median album's "SPAN_MS PICTURES CONNECTIONS PROTOCOL"
@@ -231,14 +153,11 @@ median_span() {
 
 # Measures one row: $1 RTT in ms, $2 scheme, $3 kind. Appends its figures to $work/results.
 measure_row() {
-  local rtt=$1 scheme=$2 kind=$3 dir=$work/site-$row out site pictures log from middle end
+  local rtt=$1 scheme=$2 kind=$3 dir=$work/site-$row site pictures log from middle end
   mkdir -p "$dir"
   ln "$work/$kind"/*.jpg "$dir/"
-  sites+=("$dir")
-  out=$(H2_SITE_CA_DIR=$work/ca "$bench/h2_site.sh" start "$dir" "$rtt" "$scheme") ||
-    fail "the site did not start"
-  read -r site pictures _ log <<<"$out"
-  write_pages "$dir" "$pictures"
+  start_site "$dir" "$rtt" "$scheme" || fail "the site did not start"
+  write_album_pages "$dir" "$pictures" "$first_album" $((first_album + samples))
   [ "$scheme" = http ] || trust_ca_in_chromium
   from=$(wc -l <"$log")
   run_program "$rtt" "$scheme" "$site" "$pictures" "$log"

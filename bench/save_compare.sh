@@ -54,19 +54,14 @@ albums=20
 command_limit=120
 [[ "$runs" =~ ^[1-9]$ ]] || { echo "SAVE_COMPARE_RUNS: 1 to 9" >&2; exit 2; }
 
-die() {
-  echo "save_compare.sh: $*" >&2
-  exit 1
-}
-
-source "$bench/install_packages.sh"
+# die, the time limit and the work folder's end.
+source "$bench/compare_lib.sh"
 
 if [ -z "${SAVE_COMPARE_UNDER_LIMIT:-}" ]; then
-  [ -x "$app_program" ] && [ -x "$site_program" ] ||
-    die "build first: cmake --preset release && cmake --build --preset release"
+  require_build "$app_program" "$site_program"
   install_debian_packages gallery-dl nginx curl
-  # The measuring part runs under a time limit; timeout signals the whole process group.
-  SAVE_COMPARE_UNDER_LIMIT=1 exec timeout -k 10 600 bash "$bench/save_compare.sh" "$@"
+  # The measuring part runs under a time limit.
+  SAVE_COMPARE_UNDER_LIMIT=1 exec_under_time_limit 600 "$@"
 fi
 
 # The machine's proxy settings would send the requests for the loopback servers elsewhere.
@@ -79,11 +74,7 @@ cleanup() {
   set +e
   [ -z "$demo" ] || { kill "$demo" 2>/dev/null; wait "$demo" 2>/dev/null; }
   [ ! -d "$site/.h2_site" ] || bash "$bench/h2_site.sh" stop "$site" >/dev/null 2>&1
-  if [ "${SAVE_COMPARE_KEEP:-}" = 1 ]; then
-    echo "save_compare.sh: kept $work" >&2
-  else
-    rm -rf "$work"
-  fi
+  finish_work_folder "${SAVE_COMPARE_KEEP:-}"
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
