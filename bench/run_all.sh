@@ -103,3 +103,8 @@ print("threads with an album shown and the next fetched ahead: %d (%d of them de
 # Twenty albums saved (--save) over a modelled 50 ms link, beside gallery-dl and the link's floor,
 # curl on six connections a host (aims: at most 1x gallery-dl, at most 1.3x the floor).
 bash bench/save_compare.sh
+# Started again with its cache warm, from exec to the first album whole, against Chromium started
+# again with its own (aim: at most 1x); and a first visit with an empty cache against none (aim:
+# at most 1.05x); a modelled 200 ms link. Without nginx or Chromium it says "not measured".
+bash bench/restart_compare.sh ||
+  echo "RestartWarmCache, FirstVisitCacheCost: not measured (bench/restart_compare.sh failed)"
