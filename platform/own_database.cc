@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace gallery::platform {
@@ -47,6 +49,22 @@ Opened Prepare(sqlite3* db, const DatabaseKind& kind) {
 }
 
 }  // namespace
+
+bool MakePrivateFolder(const std::string& path) {
+  std::string folder = path;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (folder.empty() || folder.front() != '/') return false;
+  for (std::size_t slash = folder.find('/', 1); slash != std::string::npos;
+       slash = folder.find('/', slash + 1)) {
+    if (mkdir(folder.substr(0, slash).c_str(), 0700) != 0 && errno != EEXIST) return false;
+  }
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  struct stat info {};
+  if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid()) {
+    return false;
+  }
+  return (info.st_mode & 0777) == 0700 || chmod(folder.c_str(), 0700) == 0;
+}
 
 sqlite3* OpenOwnDatabase(const std::string& path, const DatabaseKind& kind) {
   for (int attempt = 0; attempt < 2; ++attempt) {

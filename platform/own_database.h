@@ -24,6 +24,12 @@ struct DatabaseKind {
   const char* schema;  // the statements that make a new file's tables
 };
 
+// Makes the folder at path (absolute, "/" at its end or not) and every missing folder above it
+// (0700, as the XDG base directories ask), and makes the last one the user's alone: it must be
+// the user's own, and is given mode 0700. False when that cannot be.
+// MakePrivateFolder("/home/ann/.cache/gallery-browser/bodies/").
+[[nodiscard]] bool MakePrivateFolder(const std::string& path);
+
 // The database at path, made when new; null when it cannot be opened or made (no access, a full
 // disk, a lock held past the busy timeout). Close it with sqlite3_close_v2.
 [[nodiscard]] sqlite3* OpenOwnDatabase(const std::string& path, const DatabaseKind& kind);

@@ -173,33 +173,15 @@ std::optional<std::string> ReadExactly(const std::string& path, std::int64_t siz
   return bytes;
 }
 
-// A folder of the user's alone, made when missing.
-bool PrivateFolder(const std::string& path) {
-  if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  struct stat info {};
-  if (lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid()) {
-    return false;
-  }
-  return (info.st_mode & 0777) == 0700 || chmod(path.c_str(), 0700) == 0;
-}
-
-// Makes every folder of path (ending in "/") that is missing; the last one the user's alone.
-bool MakeFolders(const std::string& path) {
-  for (std::size_t slash = path.find('/', 1); slash != std::string::npos && slash + 1 < path.size();
-       slash = path.find('/', slash + 1)) {
-    const std::string parent = path.substr(0, slash);
-    if (mkdir(parent.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  }
-  return PrivateFolder(path);
-}
-
 }  // namespace
 
 std::shared_ptr<DiskCache> DiskCache::Open(std::string folder, std::int64_t maxBytes,
                                            std::size_t inlineBytes) {
   if (folder.empty() || maxBytes <= 0) return nullptr;
   if (folder.back() != '/') folder += '/';
-  if (!MakeFolders(folder) || !PrivateFolder(folder + kBodies)) return nullptr;
+  if (!platform::MakePrivateFolder(folder) || !platform::MakePrivateFolder(folder + kBodies)) {
+    return nullptr;
+  }
   auto cache = std::make_shared<DiskCache>(std::move(folder), maxBytes, inlineBytes);
   std::lock_guard lock(cache->mutex_);
   if (!cache->OpenIndex()) return nullptr;

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
-#include <cerrno>
 #include <chrono>
 
 #include "platform/own_database.h"
@@ -39,23 +38,13 @@ std::int64_t Now() {
       .count();
 }
 
-// Makes the folders of path that are missing, the last one the user's alone.
-bool MakeParents(const std::string& path) {
-  for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
-       slash = path.find('/', slash + 1)) {
-    const std::string folder = path.substr(0, slash);
-    if (mkdir(folder.c_str(), path.find('/', slash + 1) == std::string::npos ? 0700 : 0755) != 0 &&
-        errno != EEXIST) {
-      return false;
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 std::shared_ptr<SavedPictures> SavedPictures::Open(const std::string& path) {
-  if (path.empty() || path.front() != '/' || !MakeParents(path)) return nullptr;
+  if (path.empty() || path.front() != '/' ||
+      !platform::MakePrivateFolder(path.substr(0, path.rfind('/') + 1))) {
+    return nullptr;
+  }
   sqlite3* db = platform::OpenOwnDatabase(
       path, {.applicationId = kApplicationId, .schemaVersion = kSchemaVersion, .schema = kSchema});
   if (!db) return nullptr;
