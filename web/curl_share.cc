@@ -40,10 +40,7 @@ Shared& TheShared() {
 
 }  // namespace
 
-void InitCurlShare() {
-  (void)TheShared();
-  StartCurlLoop();
-}
+void InitCurlShare() { (void)TheShared(); }
 
 CURLSH* ProcessCurlShare() { return TheShared().share; }
 

@@ -18,9 +18,10 @@ namespace gallery {
 
 inline constexpr long kMaxIdleSeconds = 30;
 
-// Creates the process's share object and starts the transfer loop; call once from main, after
-// libcurl's global set-up (CurlGlobal) and before any thread starts. Later calls do nothing; the
-// first transfer creates them too if main did not.
+// Creates the process's share object; call once from main, after libcurl's global set-up
+// (CurlGlobal) and before any thread starts. Later calls do nothing; the first transfer creates it
+// too if main did not. The transfer loop's thread starts with the first transfer, so that a
+// process forking before then (a refusal window, a test's child) forks with no other thread.
 void InitCurlShare();
 
 // The process's share object (cookies, DNS, TLS sessions), with one lock per kind of data. It is

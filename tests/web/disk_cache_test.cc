@@ -1,7 +1,9 @@
 #include "web/disk_cache.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,33 +14,19 @@
 #include <string>
 
 #include "tests/scoped_temp_dir.h"
+#include "tests/web/cache_entries.h"
 
 namespace gallery {
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::vector<std::string> kLines = {"Accept: */*", "Accept-Language: zh-cn"};
-constexpr char kAgent[] = "gallery-test";
-
-// A body that tells which address and which writer it belongs to, of the size asked for.
-std::string BodyFor(const std::string& url, int writer, std::size_t size) {
-  std::string body = url;
-  body.append(1, '#').append(std::to_string(writer)).append(1, '#');
-  while (body.size() < size) body += static_cast<char>('a' + body.size() % 26);
-  body.resize(size);
-  return body;
-}
-
-CachedResponse Response(std::string body, std::vector<HeaderField> fields = {
-                                              {"Content-Type", "image/jpeg"}, {"ETag", "\"e\""}}) {
-  CachedResponse response;
-  response.fields = std::move(fields);
-  response.requestTime = 1000;
-  response.responseTime = 1001;
-  response.body = std::move(body);
-  return response;
-}
+using testing::BodyFor;
+using testing::Response;
+using testing::WriterBodySize;
+using testing::WriterUrl;
+const std::vector<std::string>& kLines = testing::kCacheLines;
+constexpr const char* kAgent = testing::kCacheAgent;
 
 int Mode(const std::string& path) {
   struct stat info {};
@@ -247,29 +235,27 @@ TEST(DiskCacheTest, LeastRecentlyUsedGoWithinTheBound) {
       cache->Store("http://a/huge", kLines, kAgent, Response(std::string(kBound / 2, 'h'))));
 }
 
-// Writes entries for addresses 0 … count−1 in a loop; writes a byte to `progress` after each.
-[[noreturn]] void WriteEntries(const std::string& folder, int writer, int count, int progress) {
-  auto cache = DiskCache::Open(folder, 8 << 20);
-  for (int round = 0; cache; ++round) {
-    for (int i = 0; i < count; ++i) {
-      const std::string url = "http://a/" + std::to_string(i);
-      const std::size_t size = i % 2 ? 2000 : kInlineBodyBytes + 3000 * static_cast<std::size_t>(i);
-      cache->Store(url, kLines, kAgent, Response(BodyFor(url, writer, size)));
-      if (progress >= 0 && write(progress, "x", 1) != 1) _exit(1);
-    }
-    if (progress < 0 && round == 2) _exit(0);
-  }
-  _exit(2);
+// Starts the writer program on folder: `rounds` rounds over addresses 0 … count−1 (0: until
+// killed), a byte to progressFd after each store when it is not −1.
+pid_t StartWriter(const std::string& folder, int writer, int count, int rounds, int progressFd) {
+  std::vector<std::string> args = {GALLERY_CACHE_WRITER, folder, std::to_string(writer),
+                                   std::to_string(count), std::to_string(rounds)};
+  if (progressFd >= 0) args.push_back(std::to_string(progressFd));
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t child = -1;
+  return posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? child : -1;
 }
 
 // Every entry the cache hands out is one a writer stored whole.
 void ExpectOnlyWholeEntries(DiskCache& cache, int count) {
   for (int i = 0; i < count; ++i) {
-    const std::string url = "http://a/" + std::to_string(i);
+    const std::string url = WriterUrl(i);
     const auto hit = cache.Find(url, kLines, kAgent);
     if (!hit) continue;
     const std::string& body = hit->response.body;
-    const std::size_t size = i % 2 ? 2000 : kInlineBodyBytes + 3000 * static_cast<std::size_t>(i);
+    const std::size_t size = WriterBodySize(i);
     EXPECT_TRUE(body == BodyFor(url, 0, size) || body == BodyFor(url, 1, size)) << url;
   }
 }
@@ -280,13 +266,10 @@ TEST(DiskCacheTest, AKillWhileWritingLeavesAUsableCache) {
   for (int round = 0; round < 6; ++round) {
     int pipes[2];
     ASSERT_EQ(pipe(pipes), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      close(pipes[0]);
-      WriteEntries(temp.path(), round % 2, kCount, pipes[1]);
-    }
+    fcntl(pipes[0], F_SETFD, FD_CLOEXEC);
+    const pid_t child = StartWriter(temp.path(), round % 2, kCount, 0, pipes[1]);
     close(pipes[1]);
+    ASSERT_GT(child, 0);
     // Killed after a different number of stores each round, in the middle of whatever it does.
     char byte;
     for (int i = 0; i < 3 + round * 5; ++i) ASSERT_EQ(read(pipes[0], &byte, 1), 1);
@@ -308,14 +291,13 @@ TEST(DiskCacheTest, TwoProcessesWriteTheSameCacheAtOnce) {
   constexpr int kCount = 24;
   pid_t writers[2];
   for (int writer = 0; writer < 2; ++writer) {
-    writers[writer] = fork();
-    ASSERT_GE(writers[writer], 0);
-    if (writers[writer] == 0) WriteEntries(temp.path(), writer, kCount, -1);
+    writers[writer] = StartWriter(temp.path(), writer, kCount, 3, -1);
+    ASSERT_GT(writers[writer], 0);
   }
   for (const pid_t writer : writers) {
     int status = 0;
     ASSERT_EQ(waitpid(writer, &status, 0), writer);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
   }
   auto cache = DiskCache::Open(temp.path(), 8 << 20);
   ASSERT_TRUE(cache);
