@@ -84,10 +84,15 @@ TEST_F(AlbumEngineTest, MissingListPageMakesTheLastAlbumUntilF5FindsMore) {
   ASSERT_TRUE(RunUntil([&] { return site_.Count(ListPath(2)) == 1 && ShowsAlbum("124"); }));
   EXPECT_FALSE(controls_.ButtonDisabled(Button::kNext));
   engine_->NextAlbum();
-  ASSERT_TRUE(RunUntil([&] { return controls_.ButtonDisabled(Button::kNext); }));
-  EXPECT_EQ(site_.Count(ListPath(2)), 2);
+  // The button is also disabled while the list page is on its way: the status tells the end.
+  ASSERT_TRUE(RunUntil([&] {
+    return controls_.ButtonDisabled(Button::kNext) &&
+           controls_.Status().view().find(GbkLiteral("最后一个相册").view()) != std::string::npos;
+  }));
+  // Asked again, unless the first answer was still on its way to the engine: then that one.
+  const int asked = site_.Count(ListPath(2));
+  EXPECT_TRUE(asked == 1 || asked == 2) << asked;
   EXPECT_EQ(controls_.GetComboText(), Text("124"));
-  EXPECT_NE(controls_.Status().view().find(GbkLiteral("最后一个相册").view()), std::string::npos);
   EXPECT_EQ(engine_->AlbumsViewed(), 24);
 
   site_.Put(ListPath(2), TestSite::ListPage(Ids(200, 25)));
@@ -97,7 +102,7 @@ TEST_F(AlbumEngineTest, MissingListPageMakesTheLastAlbumUntilF5FindsMore) {
   engine_->NextAlbum();
   ASSERT_TRUE(RunUntil([&] { return ShowsAlbum("200"); }));
   EXPECT_EQ(controls_.ComboItems().size(), 50u);
-  EXPECT_EQ(site_.Count(ListPath(2)), 3);
+  EXPECT_EQ(site_.Count(ListPath(2)), asked + 1);
   EXPECT_EQ(engine_->AlbumsViewed(), 25);
 }
 
