@@ -42,7 +42,7 @@ void HeadlessControls::SetPicture(int box, const Bytes& bytes) {
   BoxContent content;
   if (!bytes.empty()) {
     content.state = BoxState::kPicture;
-    content.bytes = std::make_shared<const Bytes>(bytes);
+    content.bytes = HeldData::InMemory(bytes.str());
   }
   SetPicture(box, content);
 }
@@ -52,7 +52,8 @@ Bytes HeadlessControls::GetPicture(int number) {
   if (!box) return Bytes();
   std::lock_guard<std::mutex> lock(mutex_);
   const BoxContent& content = boxes_[*box];
-  return content.state == BoxState::kPicture && content.bytes ? *content.bytes : Bytes();
+  return content.state == BoxState::kPicture && content.bytes ? Bytes(content.bytes->view())
+                                                              : Bytes();
 }
 
 void HeadlessControls::SetStatus(const Text& message) {

@@ -247,6 +247,14 @@ void CurlTransfer::Finish(CURLcode code, bool cancelled) {
   result_.code = code;
   result_.cancelled = cancelled;
   result_.sent = connected_ || headerBytes_ > 0;
+  if (spool_) {
+    // Only a whole body is handed over; the file of any other goes with the transfer.
+    if (code == CURLE_OK && !cancelled) {
+      result_.spooled = spool_->Finish();
+      if (!result_.spooled) result_.code = CURLE_WRITE_ERROR;
+    }
+    spool_.reset();
+  }
   CollectFields();
   TransferDone done = std::move(done_);
   done_ = nullptr;
@@ -322,6 +330,8 @@ void CurlTransfer::ClearAttempt() {
   blockStatus_ = 0;
   headerBytes_ = 0;
   uploaded_ = 0;
+  spool_.reset();
+  spoolRefused_ = false;
 }
 
 int CurlTransfer::OnConnected(void* self, char*, char*, int, int) {
@@ -394,10 +404,32 @@ bool CurlTransfer::BodyBytes(const char* data, std::size_t n) {
   // libcurl hands over the body only of a response it does not follow: this one is final.
   if (blockDone_ && result_.headerBlock.empty()) result_.headerBlock = block_;
   // The bytes up to the limit are delivered, so a reader can tell a body that went beyond it.
-  const std::size_t kept = std::min(n, request_.maxBodyBytes - result_.body.size());
-  result_.body.append(data, kept);  // grows with what arrives, whatever length was announced
+  const std::size_t have = spool_ ? spool_->size() : result_.body.size();
+  const std::size_t kept = std::min(n, request_.maxBodyBytes - have);
+  // Grows with what arrives, whatever length was announced.
+  if (!Keep(std::string_view(data, kept))) return false;
   if (kept != n) result_.tooLarge = true;
   return kept == n;
+}
+
+// Into memory, or into the spool file once the body passes spoolAbove. Writing to a file here
+// costs the loop no more than a copy: the kernel's page cache takes it.
+bool CurlTransfer::Keep(std::string_view bytes) {
+  if (!spool_ && !spoolRefused_ && request_.spoolAbove > 0 &&
+      result_.body.size() + bytes.size() > request_.spoolAbove) {
+    spool_ = std::make_unique<platform::SpoolFile>(request_.spoolFolder);
+    if (spool_->ok() && spool_->Write(result_.body)) {
+      std::string().swap(result_.body);
+    } else {
+      spool_.reset();
+      spoolRefused_ = true;
+    }
+  }
+  if (!spool_) {
+    result_.body.append(bytes);
+    return true;
+  }
+  return spool_->Write(bytes);  // a full disk ends the transfer, cut short
 }
 
 }  // namespace gallery

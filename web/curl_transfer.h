@@ -17,9 +17,11 @@
 
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "platform/held_data.h"
 #include "web/host_gate.h"
 #include "web/transfer.h"
 
@@ -67,6 +69,7 @@ class CurlTransfer {
   bool HeaderLine(std::string line);
   [[nodiscard]] bool RedirectPermitted() const;
   bool BodyBytes(const char* data, std::size_t n);
+  [[nodiscard]] bool Keep(std::string_view bytes);
 
   TransferRequest request_;
   TransferDone done_;
@@ -84,6 +87,9 @@ class CurlTransfer {
   long blockStatus_ = 0;     // the status of block_'s response
   std::size_t headerBytes_ = 0;
   std::size_t uploaded_ = 0;  // read position in request_.body for a PUT
+  // The file a large body goes into (TransferRequest::spoolAbove); null while it is in memory.
+  std::unique_ptr<platform::SpoolFile> spool_;
+  bool spoolRefused_ = false;  // no file could be made: the body stays in memory
 };
 
 }  // namespace gallery

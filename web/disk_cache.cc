@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -106,30 +105,6 @@ std::vector<std::string> SplitNames(std::string_view joined) {
     joined.remove_prefix(end + 1);
   }
   return names;
-}
-
-// 32 hexadecimal digits from the kernel's random source: a body file's name, never shared by
-// two processes writing at once.
-std::string RandomName() {
-  unsigned char bytes[16] = {};
-  std::size_t got = 0;
-  while (got < sizeof bytes) {
-    const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
-    if (n <= 0) {
-      if (n < 0 && errno == EINTR) continue;
-      // No random source: the clock and the process still make a name no other writer uses.
-      const auto fallback = std::to_string(NowMillis()) + "-" + std::to_string(getpid());
-      return fallback;
-    }
-    got += static_cast<std::size_t>(n);
-  }
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string name;
-  for (unsigned char b : bytes) {
-    name += kHex[b >> 4];
-    name += kHex[b & 15];
-  }
-  return name;
 }
 
 bool WriteWhole(const std::string& path, std::string_view bytes) {
@@ -251,12 +226,18 @@ std::optional<CacheHit> DiskCache::Find(const std::string& url,
     Statement use(db_, "UPDATE entries SET used = ? WHERE id = ?");
     Check(use.Bind(1, NowMillis()).Bind(2, hit->entry).Step());
   }
-  if (!bodyFile.empty()) {
+  if (!bodyFile.empty() && static_cast<std::size_t>(size) >= kMappedBodyBytes) {
+    hit->response.held =
+        platform::HeldData::MapFile(folder_ + kBodies + bodyFile, static_cast<std::size_t>(size));
+  } else if (!bodyFile.empty()) {
     std::optional<std::string> body = ReadExactly(folder_ + kBodies + bodyFile, size);
     if (body) hit->response.body = std::move(*body);
   }
-  if (static_cast<std::int64_t>(hit->response.body.size()) != size ||
-      Checksum(fieldsText, hit->response.body) != crc) {
+  const std::string_view body = hit->response.Body();
+  const bool sound =
+      static_cast<std::int64_t>(body.size()) == size && Checksum(fieldsText, body) == crc;
+  if (hit->response.held) hit->response.held->Release();
+  if (!sound) {
     std::lock_guard lock(mutex_);
     Remove(hit->entry, crc, bodyFile);
     return std::nullopt;
@@ -269,14 +250,21 @@ bool DiskCache::Store(const std::string& url, const std::vector<std::string>& re
                       std::string_view userAgent, const CachedResponse& response) {
   const CacheRules rules = ReadCacheRules(response.fields);
   const std::optional<std::string> vary = VaryKey(rules.vary, requestLines, userAgent);
-  const auto size = static_cast<std::int64_t>(response.body.size());
-  if (!Storable(response.status, rules) || !vary || size > maxBytes_ / 4) return false;
+  const std::string_view body = response.Body();
+  const auto size = static_cast<std::int64_t>(body.size());
+  // A body spooled into the bodies folder is taken over under its own name.
+  std::string bodyFile = Spooled(response);
+  if (!Storable(response.status, rules) || !vary || size > maxBytes_ / 4) {
+    if (!bodyFile.empty()) unlink((folder_ + kBodies + bodyFile).c_str());
+    return false;
+  }
   const std::string fieldsText = FieldsText(KeptFields(response.fields));
+  const auto crc = static_cast<std::int64_t>(Checksum(fieldsText, body));
+  if (response.held) response.held->Release();
   // A large body goes to its file before the row that names it exists.
-  std::string bodyFile;
-  if (response.body.size() > inlineBytes_) {
-    bodyFile = RandomName();
-    if (!WriteWhole(folder_ + kBodies + bodyFile, response.body)) return false;
+  if (bodyFile.empty() && body.size() > inlineBytes_) {
+    bodyFile = platform::RandomFileName();
+    if (!WriteWhole(folder_ + kBodies + bodyFile, body)) return false;
   }
   std::lock_guard lock(mutex_);
   std::string replacedFile;
@@ -300,11 +288,11 @@ bool DiskCache::Store(const std::string& url, const std::vector<std::string>& re
     put.Bind(4, static_cast<std::int64_t>(response.status)).BindBlob(5, fieldsText);
     put.Bind(6, response.requestTime).Bind(7, response.responseTime);
     if (bodyFile.empty()) {
-      put.BindBlob(8, response.body).BindNull(9);
+      put.BindBlob(8, body).BindNull(9);
     } else {
       put.BindNull(8).Bind(9, bodyFile);
     }
-    put.Bind(10, size).Bind(11, static_cast<std::int64_t>(Checksum(fieldsText, response.body)));
+    put.Bind(10, size).Bind(11, crc);
     put.Bind(12, NowMillis());
     stored = Check(put.Step()) && Run(db_, "COMMIT");
     if (!stored && db_) Run(db_, "ROLLBACK");
@@ -323,7 +311,7 @@ bool DiskCache::Store(const std::string& url, const std::vector<std::string>& re
 void DiskCache::Refresh(const CacheHit& hit, const std::vector<HeaderField>& fields,
                         std::int64_t requestTime, std::int64_t responseTime) {
   const std::string fieldsText = FieldsText(KeptFields(fields));
-  const auto crc = static_cast<std::int64_t>(Checksum(fieldsText, hit.response.body));
+  const auto crc = static_cast<std::int64_t>(Checksum(fieldsText, hit.response.Body()));
   std::lock_guard lock(mutex_);
   if (!db_) return;
   Statement update(db_,
@@ -370,6 +358,19 @@ void DiskCache::Evict() {
     return;
   }
   for (const std::string& file : files) unlink((folder_ + kBodies + file).c_str());
+}
+
+std::string DiskCache::SpoolFolder() const { return folder_ + kBodies; }
+
+// The name of the response's body file when it was spooled into the bodies folder; empty when
+// the body is in memory or elsewhere.
+std::string DiskCache::Spooled(const CachedResponse& response) const {
+  if (!response.held) return {};
+  const std::string& path = response.held->path();
+  const std::string folder = SpoolFolder();
+  if (path.size() <= folder.size() || path.compare(0, folder.size(), folder) != 0) return {};
+  const std::string name = path.substr(folder.size());
+  return name.find('/') == std::string::npos ? name : std::string();
 }
 
 std::int64_t DiskCache::StoredBytes() {

@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/held_data.h"
 #include "web/transfer_result.h"
 
 struct sqlite3;
@@ -34,6 +35,8 @@ namespace gallery {
 // Bodies up to this size are kept in the index's rows; larger ones as files (see the note in
 // bench/cache_benchmark.cc for how it was chosen).
 inline constexpr std::size_t kInlineBodyBytes = 16u << 10;
+// Bodies from this size on are handed out mapped from their files rather than read into memory.
+inline constexpr std::size_t kMappedBodyBytes = 1u << 20;
 
 // A response as the cache keeps it.
 struct CachedResponse {
@@ -42,6 +45,11 @@ struct CachedResponse {
   std::int64_t requestTime = 0;   // when the request that brought it went out, seconds since 1970
   std::int64_t responseTime = 0;  // when its answer (or the last 304 for it) came
   std::string body;
+  // The body when it lives in a file, mapped (body is then empty). To Store, a file in
+  // SpoolFolder() is taken over as it is, and removed when it is not kept.
+  std::shared_ptr<const platform::HeldData> held;
+
+  [[nodiscard]] std::string_view Body() const { return held ? held->view() : body; }
 };
 
 // One kept response found for a request.
@@ -84,11 +92,14 @@ class DiskCache {
   [[nodiscard]] std::int64_t StoredBytes();
   [[nodiscard]] std::int64_t Entries();
   [[nodiscard]] const std::string& Folder() const { return folder_; }
+  // Where a large body is written as it arrives, so that Store takes the file over as it is.
+  [[nodiscard]] std::string SpoolFolder() const;
 
   DiskCache(std::string folder, std::int64_t maxBytes, std::size_t inlineBytes);
 
  private:
   bool OpenIndex();
+  [[nodiscard]] std::string Spooled(const CachedResponse& response) const;
   // After a SQLite result: an index found damaged is set aside and a new one made.
   bool Check(int result);
   void Remove(std::int64_t entry, std::uint32_t crc, const std::string& bodyFile);

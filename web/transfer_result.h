@@ -7,10 +7,13 @@
 #include <curl/curl.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/held_data.h"
 
 namespace gallery {
 
@@ -47,9 +50,12 @@ struct TransferResult {
   std::string headerBlock;     // the final response's header lines as received, "\r\n" after each
   std::string redirectBlocks;  // the header blocks of the responses followed, oldest first
   std::string body;            // as received; up to the limit when it went beyond it
-  bool sent = false;           // a connection was made and the request went out
-  bool tooLarge = false;       // the body or the header block went beyond its limit
-  bool cancelled = false;      // cancelled by its owner, or the loop stopped
+  // A whole body that went into a file (TransferRequest::spoolAbove), mapped; body is then empty.
+  // The file is the taker's, to keep or remove.
+  std::shared_ptr<const platform::HeldData> spooled;
+  bool sent = false;       // a connection was made and the request went out
+  bool tooLarge = false;   // the body or the header block went beyond its limit
+  bool cancelled = false;  // cancelled by its owner, or the loop stopped
   // A redirect led outside the request's redirectPrefixes; nothing was sent where it led.
   bool foreignRedirect = false;
   // Retry-After as the final response asked (libcurl reads seconds or an HTTP date); nullopt when
@@ -60,6 +66,8 @@ struct TransferResult {
   // The value of the first field of that name, compared without letter case; null when none.
   // result.Field("content-type") is "image/png" for "Content-Type: image/png".
   [[nodiscard]] const std::string* Field(std::string_view name) const;
+  // The body, wherever it is.
+  [[nodiscard]] std::string_view Body() const { return spooled ? spooled->view() : body; }
   // Whether the body arrived whole: the transfer ended without a fault.
   [[nodiscard]] bool whole() const { return Fault() == TransferFault::kNone; }
   // What went wrong, if anything; an HTTP error status is no fault here.

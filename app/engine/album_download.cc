@@ -81,7 +81,7 @@ void AlbumDownload::FetchPage() {
 }
 
 void AlbumDownload::Begin(std::vector<BoxPicture> pictures,
-                          PerBox<std::shared_ptr<const Bytes>> known) {
+                          PerBox<std::shared_ptr<const HeldData>> known) {
   {
     const std::lock_guard lock(mutex_);
     if (state_.finished) return;
@@ -110,7 +110,7 @@ void AlbumDownload::Begin(std::vector<BoxPicture> pictures,
     }
     (void)SweepAlbumFolder(self->state_.folder);
     for (const BoxPicture& picture : pictures) {
-      if (const std::shared_ptr<const Bytes>& bytes = known[picture.box]) {
+      if (const std::shared_ptr<const HeldData>& bytes = known[picture.box]) {
         self->SaveOnLane(picture, bytes);
         continue;
       }
@@ -150,7 +150,7 @@ void AlbumDownload::FetchPicture(const BoxPicture& picture) {
           self->FailLocked(picture.box, picture.address, GbkLiteral("不是图片"));
           return;
         }
-        auto bytes = std::make_shared<const Bytes>(std::move(fetched.body));
+        auto bytes = TakeBody(fetched);
         {
           const std::lock_guard lock(self->mutex_);
           self->state_.bytesFetched += bytes->size();
@@ -166,13 +166,13 @@ void AlbumDownload::FetchPicture(const BoxPicture& picture) {
   if (stopped) fetch->Cancel();
 }
 
-void AlbumDownload::SaveOnLane(BoxPicture picture, std::shared_ptr<const Bytes> bytes) {
+void AlbumDownload::SaveOnLane(BoxPicture picture, std::shared_ptr<const HeldData> bytes) {
   {
     const std::lock_guard lock(mutex_);
     if (state_.finished) return;
   }
   const AlbumPictureOutcome outcome =
-      SaveAlbumPicture(*bytes, state_.folder, AlbumPictureStem(state_.id, picture.box));
+      SaveAlbumPicture(bytes->view(), state_.folder, AlbumPictureStem(state_.id, picture.box));
   const std::lock_guard lock(mutex_);
   switch (outcome.kind) {
     case AlbumPictureOutcome::Kind::kSaved:

@@ -22,6 +22,7 @@
 #include "app/engine/fetch_outcome.h"
 #include "app/engine/page_extraction.h"
 #include "app/engine/site.h"
+#include "platform/held_data.h"
 #include "web/wininet_fetch.h"
 
 namespace gallery {
@@ -41,7 +42,7 @@ struct AlbumDownloadSettings {
 // arrived (null for the others).
 struct KnownAlbum {
   std::vector<BoxPicture> pictures;
-  PerBox<std::shared_ptr<const Bytes>> bytes;
+  PerBox<std::shared_ptr<const HeldData>> bytes;
 };
 
 struct PictureFailure {
@@ -98,9 +99,9 @@ class AlbumDownload : public std::enable_shared_from_this<AlbumDownload> {
 
  private:
   void FetchPage();
-  void Begin(std::vector<BoxPicture> pictures, PerBox<std::shared_ptr<const Bytes>> known);
+  void Begin(std::vector<BoxPicture> pictures, PerBox<std::shared_ptr<const HeldData>> known);
   void FetchPicture(const BoxPicture& picture);
-  void SaveOnLane(BoxPicture picture, std::shared_ptr<const Bytes> bytes);
+  void SaveOnLane(BoxPicture picture, std::shared_ptr<const HeldData> bytes);
   // Under the lock: the report goes to the owner, and the download ends when all is settled.
   void ReportLocked();
   void FailLocked(BoxNumber box, const Text& address, const Text& why);

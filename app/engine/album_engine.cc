@@ -401,6 +401,12 @@ void AlbumEngine::FetchPictureFor(StoredAlbum& album, const BoxPicture& picture,
     }
     return;
   }
+  // A large picture goes into the disk cache's folder as it arrives and is kept there, mapped,
+  // rather than in memory.
+  if (settings_.cache) {
+    request->spoolAbove = kMappedBodyBytes;
+    request->spoolFolder = settings_.cache->SpoolFolder();
+  }
   if (refresh) {
     ++album.refreshing;
   } else {

@@ -114,7 +114,7 @@ std::string SavedAlbumPicture(const std::string& folder, const std::string& stem
   return {};
 }
 
-AlbumPictureOutcome SaveAlbumPicture(const Bytes& bytes, const std::string& folder,
+AlbumPictureOutcome SaveAlbumPicture(std::string_view bytes, const std::string& folder,
                                      const std::string& stem) {
   using Kind = AlbumPictureOutcome::Kind;
   if (bytes.empty() || folder.empty() || !platform::CreateFolders(folder)) {
@@ -127,10 +127,10 @@ AlbumPictureOutcome SaveAlbumPicture(const Bytes& bytes, const std::string& fold
     const std::string name =
         copy == 1 ? stem + extension : stem + " (" + std::to_string(copy) + ")" + extension;
     const std::string path = folder + name;
-    if (HoldsBytes(path, bytes.view())) return {Kind::kAlreadyThere, path};
+    if (HoldsBytes(path, bytes)) return {Kind::kAlreadyThere, path};
     if (Exists(path)) continue;
     if (!written) {
-      if (file.Write(UniquePartStem(name), bytes.view()) != platform::PartResult::kDone) {
+      if (file.Write(UniquePartStem(name), bytes) != platform::PartResult::kDone) {
         return {Kind::kFailed, folder};
       }
       written = true;
@@ -139,7 +139,7 @@ AlbumPictureOutcome SaveAlbumPicture(const Bytes& bytes, const std::string& fold
       case platform::PartResult::kDone:
         return {Kind::kSaved, path};
       case platform::PartResult::kExists:  // another save took the name a moment ago
-        if (HoldsBytes(path, bytes.view())) return {Kind::kAlreadyThere, path};
+        if (HoldsBytes(path, bytes)) return {Kind::kAlreadyThere, path};
         continue;
       case platform::PartResult::kFailed:
         return {Kind::kFailed, folder};

@@ -43,9 +43,10 @@ struct AlbumPictureOutcome {
 // stay, and the new picture takes the first free "stem (2)", "stem (3)" …; when it holds the same
 // bytes, nothing is written. Safe from any thread, and with other processes saving into the same
 // folder; it waits for the disk.
-// SaveAlbumPicture(Bytes(png), "/home/ann/Desktop/1004/", "1004-02") is
+// SaveAlbumPicture(png, "/home/ann/Desktop/1004/", "1004-02") is
 // {kSaved, "/home/ann/Desktop/1004/1004-02.png"}.
-[[nodiscard]] AlbumPictureOutcome SaveAlbumPicture(const Bytes& bytes, const std::string& folder,
+[[nodiscard]] AlbumPictureOutcome SaveAlbumPicture(std::string_view bytes,
+                                                   const std::string& folder,
                                                    const std::string& stem);
 
 // Removes from an album's folder the temporary files of saves cut short more than a day ago.

@@ -1,6 +1,7 @@
 #include "app/engine/album_jobs.h"
 
 #include <new>
+#include <utility>
 
 #include "app/engine/picture_request.h"
 #include "app/engine/site.h"
@@ -65,9 +66,15 @@ PictureResult ReadPicture(TransferResult fetched, TryOutcome outcome, int fitWid
                       .status = result.outcome.status};
     return result;
   }
-  result.bytes = std::make_shared<const Bytes>(std::move(fetched.body));
+  result.bytes = TakeBody(fetched);
   result.picture = DecodeToFit(result.bytes->view(), fitWidth, fitHeight);
+  result.bytes->Release();
   return result;
+}
+
+std::shared_ptr<const HeldData> TakeBody(TransferResult& fetched) {
+  if (fetched.spooled) return std::move(fetched.spooled);
+  return HeldData::InMemory(std::exchange(fetched.body, {}));
 }
 
 void DropFetched(TransferResult fetched) {

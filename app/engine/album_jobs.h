@@ -11,6 +11,7 @@
 #include "app/engine/fetch_outcome.h"
 #include "app/engine/page_extraction.h"
 #include "app/pictures/picture_decoder.h"
+#include "platform/held_data.h"
 #include "text/text.h"
 #include "web/transfer_result.h"
 
@@ -30,7 +31,7 @@ struct AlbumPageResult {
 
 struct PictureResult {
   TryOutcome outcome;
-  std::shared_ptr<const Bytes> bytes;             // exactly as received, when ok
+  std::shared_ptr<const HeldData> bytes;          // exactly as received, when ok
   std::shared_ptr<const DecodedPicture> picture;  // decoded to fit fitWidth × fitHeight
 };
 
@@ -46,6 +47,8 @@ struct PictureResult {
 
 // Lets go of what a failed fetch brought; a large body's memory goes back to the system.
 void DropFetched(TransferResult fetched);
+// The body of a fetched answer, taken out of it: the file it was spooled to, or its bytes.
+[[nodiscard]] std::shared_ptr<const HeldData> TakeBody(TransferResult& fetched);
 
 // Decodes bytes and fits them into fitWidth × fitHeight (0 for both: full size); an empty picture
 // when the bytes are none the program can show, or memory ran out. The last step of ReadPicture,

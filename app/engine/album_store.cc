@@ -31,7 +31,7 @@ bool StoredAlbum::Loading() const {
 std::size_t StoredAlbum::HeldBytes() const {
   std::size_t held = 0;
   for (const StoredBox& b : boxes) {
-    if (b.bytes) held += b.bytes->size();
+    if (b.bytes) held += b.bytes->MemoryBytes();
     if (b.picture) held += b.picture->rgba.size();
   }
   return held;
@@ -83,6 +83,13 @@ void AlbumStore::StopLoading(StoredAlbum& album) {
 }
 
 void AlbumStore::Trim(const std::vector<Text>& keep) {
+  // Bytes mapped from files leave resident memory once read (a save, the closer look); they come
+  // back from the page cache or the disk when read again.
+  for (const StoredAlbum& a : albums_) {
+    for (const StoredBox& b : a.boxes) {
+      if (b.bytes) b.bytes->Release();
+    }
+  }
   const auto kept = [&](const StoredAlbum& a) {
     return std::find(keep.begin(), keep.end(), a.id) != keep.end();
   };

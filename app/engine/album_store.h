@@ -15,6 +15,7 @@
 
 #include "app/engine/controls.h"
 #include "app/engine/page_extraction.h"
+#include "platform/held_data.h"
 #include "text/text.h"
 
 namespace gallery {
@@ -29,7 +30,7 @@ inline constexpr std::size_t kKeptBytes = 128u << 20;
 // One picture box's share of an album. kEmpty here means "not fetched".
 struct StoredBox {
   BoxState state = BoxState::kEmpty;
-  std::shared_ptr<const Bytes> bytes;
+  std::shared_ptr<const HeldData> bytes;
   std::shared_ptr<const DecodedPicture> picture;
   Text why;
 };
@@ -66,7 +67,7 @@ struct StoredAlbum {
   [[nodiscard]] bool Whole(bool stopAtForeign) const;
   // Whether some job still works for it.
   [[nodiscard]] bool Loading() const;
-  // Memory held by its pictures: bytes and decoded pixels.
+  // Memory held by its pictures: bytes in memory (not those mapped from files) and decoded pixels.
   [[nodiscard]] std::size_t HeldBytes() const;
 };
 

@@ -75,24 +75,38 @@ int BackgroundWork::Save(std::function<SaveOutcome()> save, std::function<void(S
   return ahead;
 }
 
-int BackgroundWork::SaveInBackground(Bytes bytes, std::function<void(SaveOutcome)> done) {
-  return Save([save = save_, bytes = std::move(bytes)] { return save(bytes); }, std::move(done));
+// Bytes mapped from a file are read from it on the saving lane, and leave memory after.
+int BackgroundWork::SaveInBackground(std::shared_ptr<const HeldData> bytes,
+                                     std::function<void(SaveOutcome)> done) {
+  return Save(
+      [save = save_, bytes = std::move(bytes)] {
+        SaveOutcome outcome = save(bytes ? bytes->view() : std::string_view());
+        if (bytes) bytes->Release();
+        return outcome;
+      },
+      std::move(done));
 }
 
-int BackgroundWork::SaveAsInBackground(Bytes bytes, std::string path,
+int BackgroundWork::SaveAsInBackground(std::shared_ptr<const HeldData> bytes, std::string path,
                                        std::chrono::system_clock::time_point answeredAt,
                                        std::function<void(SaveOutcome)> done) {
-  return Save([bytes = std::move(bytes), path = std::move(path),
-               answeredAt] { return SavePictureAs(bytes, path, FileExistedBy(path, answeredAt)); },
-              std::move(done));
+  return Save(
+      [bytes = std::move(bytes), path = std::move(path), answeredAt] {
+        SaveOutcome outcome = SavePictureAs(bytes ? bytes->view() : std::string_view(), path,
+                                            FileExistedBy(path, answeredAt));
+        if (bytes) bytes->Release();
+        return outcome;
+      },
+      std::move(done));
 }
 
 void BackgroundWork::DecodeInBackground(
-    std::shared_ptr<const Bytes> bytes, int fitWidth, int fitHeight,
+    std::shared_ptr<const HeldData> bytes, int fitWidth, int fitHeight,
     std::function<void(std::shared_ptr<const DecodedPicture>)> done) {
   (void)lanes_->decode.Submit(
       [bytes = std::move(bytes), fitWidth, fitHeight, done = std::move(done), post = lanes_->post] {
         auto picture = DecodeToFit(bytes ? bytes->view() : std::string_view(), fitWidth, fitHeight);
+        if (bytes) bytes->Release();
         post([done, picture = std::move(picture)] { done(picture); });
       });
 }

@@ -15,6 +15,7 @@
 
 #include "app/engine/saving.h"
 #include "app/pictures/picture_decoder.h"
+#include "platform/held_data.h"
 #include "platform/worker_pool.h"
 #include "text/text.h"
 
@@ -33,9 +34,10 @@ inline constexpr int kBackgroundNiceness = 5;
 class BackgroundWork {
  public:
   // Saves are done by `save` (SavePictureBytes unless a test says otherwise).
-  using SaveFn = std::function<SaveOutcome(const Bytes&)>;
-  explicit BackgroundWork(Post post, std::size_t decodeThreads = DecodeThreads(),
-                          SaveFn save = SavePictureBytes);
+  using SaveFn = std::function<SaveOutcome(std::string_view)>;
+  explicit BackgroundWork(
+      Post post, std::size_t decodeThreads = DecodeThreads(),
+      SaveFn save = [](std::string_view bytes) { return SavePictureBytes(bytes); });
   // Waits for the running jobs; queued ones are dropped and their results never posted.
   ~BackgroundWork();
   BackgroundWork(const BackgroundWork&) = delete;
@@ -62,12 +64,13 @@ class BackgroundWork {
   // Saves bytes to the desktop folder on the saving lane and hands the outcome to done on the
   // window thread. Returns how many saves are ahead of this one (0: it starts now), so that the
   // window can say that it waits.
-  int SaveInBackground(Bytes bytes, std::function<void(SaveOutcome)> done);
+  int SaveInBackground(std::shared_ptr<const HeldData> bytes,
+                       std::function<void(SaveOutcome)> done);
   // SavePictureAs on the saving lane, replacing a file only when it stood there by answeredAt (the
   // moment a save-as dialog, which asks before replacing, answered); the outcome goes to done on
   // the window thread. The window thread itself never looks at the folder.
   // SaveAsInBackground(bytes, "/home/ann/a-01.png", std::chrono::system_clock::now(), done).
-  int SaveAsInBackground(Bytes bytes, std::string path,
+  int SaveAsInBackground(std::shared_ptr<const HeldData> bytes, std::string path,
                          std::chrono::system_clock::time_point answeredAt,
                          std::function<void(SaveOutcome)> done);
   // Whether the desktop folder was there when the saving lane last looked (at start and after
@@ -76,7 +79,7 @@ class BackgroundWork {
   // Decodes bytes to fit fitWidth × fitHeight (0 for both: full size) and hands the picture to
   // done on the window thread; an empty picture when the bytes are none the program can show.
   // DecodeInBackground(bytes, 1876, 1292, show) for a closer look.
-  void DecodeInBackground(std::shared_ptr<const Bytes> bytes, int fitWidth, int fitHeight,
+  void DecodeInBackground(std::shared_ptr<const HeldData> bytes, int fitWidth, int fitHeight,
                           std::function<void(std::shared_ptr<const DecodedPicture>)> done);
   // Runs work on a decoding thread, then `then` on the window thread; neither runs once this is
   // gone. The window prepares animation frames this way.

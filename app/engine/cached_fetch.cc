@@ -1,5 +1,7 @@
 #include "app/engine/cached_fetch.h"
 
+#include <unistd.h>
+
 #include <chrono>
 
 #include "web/cache_rules.h"
@@ -44,6 +46,7 @@ TransferResult StoredAnswer(const std::string& url, const CachedResponse& stored
   }
   result.headerBlock += "\r\n";
   result.body = stored.body;
+  result.spooled = stored.held;
   result.finalUrl = url;
   return result;
 }
@@ -149,13 +152,20 @@ void CachedFetch::Settle(TransferResult answer, TryOutcome outcome) {
   if (outcome.ok && answer.redirectBlocks.empty()) {
     // An answer that came after a redirect is not kept under the address asked for: the redirect
     // may be temporary, and the next request must follow it again.
+    // A spooled body's file becomes the entry's, or goes when it is not kept.
     const CachedResponse response{.status = answer.status,
                                   .fields = answer.fields,
                                   .requestTime = requestTime_,
                                   .responseTime = responseTime,
-                                  .body = answer.body};
+                                  .body = answer.body,
+                                  .held = answer.spooled};
     use_.cache->Store(request_.url, request_.headerLines, request_.userAgent, response);
-  } else if (stored_ && !outcome.ok && Unreachable(answer)) {
+    Finish(std::move(answer), std::move(outcome));
+    return;
+  }
+  // Not kept: the file of a spooled body goes, its mapping stays for whoever reads it.
+  if (answer.spooled) unlink(answer.spooled->path().c_str());
+  if (stored_ && !outcome.ok && Unreachable(answer)) {
     // Shown as a stored copy, and said to be one, as a browser's history or offline view shows a
     // page it kept (RFC 9111 6): so even a copy marked no-cache or must-revalidate serves.
     TransferResult copy = StoredAnswer(request_.url, stored_->response);

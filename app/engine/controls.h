@@ -9,6 +9,7 @@
 
 #include "app/engine/box_number.h"
 #include "app/pictures/picture_decoder.h"
+#include "platform/held_data.h"
 #include "text/text.h"
 
 namespace gallery {
@@ -35,7 +36,7 @@ enum class BoxState {
 
 struct BoxContent {
   BoxState state = BoxState::kEmpty;
-  std::shared_ptr<const Bytes> bytes;  // kPicture: exactly as downloaded, never empty
+  std::shared_ptr<const HeldData> bytes;  // kPicture: exactly as downloaded, never empty
   // kPicture: decoded to fit the box; empty when the bytes are no picture the program can show.
   std::shared_ptr<const DecodedPicture> picture;
   Text why;  // kFailed: a short reason, GBK

@@ -52,7 +52,7 @@ TryOutcome JudgeTransfer(const TransferResult& r) {
       return Failed("已取消", false);
   }
   TryOutcome outcome = FromStatus(r);
-  if (outcome.ok && r.body.empty()) return Failed("空白内容", false);
+  if (outcome.ok && r.Body().empty()) return Failed("空白内容", false);
   return outcome;
 }
 

@@ -35,7 +35,7 @@ bool PlainlyNoPicture(const TransferResult& answer) {
       if (platform::AsciiStartsWithIgnoringCase(*type, text)) return true;
     }
   }
-  return SniffPicture(answer.body) == PictureFormat::kNone && StartsAsMarkup(answer.body);
+  return SniffPicture(answer.Body()) == PictureFormat::kNone && StartsAsMarkup(answer.Body());
 }
 
 }  // namespace gallery

@@ -44,11 +44,11 @@ bool IsSavedName(std::string_view name) {
 
 std::string DesktopFolder() { return platform::UserFolder(platform::kFolderDesktop); }
 
-std::string_view PictureExtension(const Bytes& content) {
-  return FormatExtension(SniffPicture(content.view()));
+std::string_view PictureExtension(std::string_view content) {
+  return FormatExtension(SniffPicture(content));
 }
 
-SaveOutcome SavePictureBytes(const Bytes& content) {
+SaveOutcome SavePictureBytes(std::string_view content) {
   if (content.empty()) return {SaveOutcome::Kind::kNothingToSave, {}};
   const std::string folder = DesktopFolder();
   // An empty folder would make the name relative to the working directory: never write there.
@@ -65,7 +65,7 @@ SaveOutcome SavePictureBytes(const Bytes& content) {
     // The content is written once, under the first number whose temporary name is free; each
     // later number only costs a rename attempt.
     if (!written) {
-      const platform::PartResult result = file.Write(name, content.view());
+      const platform::PartResult result = file.Write(name, content);
       if (result == platform::PartResult::kExists) continue;
       if (result == platform::PartResult::kFailed) return {SaveOutcome::Kind::kWriteFailed, folder};
       written = true;
@@ -77,7 +77,7 @@ SaveOutcome SavePictureBytes(const Bytes& content) {
   return {SaveOutcome::Kind::kNoFreeName, folder};
 }
 
-SaveOutcome SavePictureAs(const Bytes& content, const std::string& path, bool mayReplace) {
+SaveOutcome SavePictureAs(std::string_view content, const std::string& path, bool mayReplace) {
   if (content.empty()) return {SaveOutcome::Kind::kNothingToSave, path};
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos || slash + 1 == path.size()) {
@@ -86,7 +86,7 @@ SaveOutcome SavePictureAs(const Bytes& content, const std::string& path, bool ma
   const std::string folder = path.substr(0, slash + 1);
   const std::string name = path.substr(slash + 1);
   platform::PartFile file(folder);
-  if (file.Write(name, content.view()) != platform::PartResult::kDone) {
+  if (file.Write(name, content) != platform::PartResult::kDone) {
     return {SaveOutcome::Kind::kWriteFailed, path};
   }
   switch (file.Publish(name)) {

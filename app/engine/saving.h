@@ -34,7 +34,10 @@ struct SaveOutcome {
 // them (app/pictures/picture_format.h): ".png", ".gif", ".webp", ".avif" or ".bmp" for those
 // formats, ".jpg" for anything else (JPEG or not a picture).
 // PictureExtension(Bytes(std::string("GIF89a..."))) is ".gif".
-[[nodiscard]] std::string_view PictureExtension(const Bytes& content);
+[[nodiscard]] std::string_view PictureExtension(std::string_view content);
+[[nodiscard]] inline std::string_view PictureExtension(const Bytes& content) {
+  return PictureExtension(content.view());
+}
 
 // Saves content, unchanged, to a new file in the desktop folder (made with its parents when
 // missing) named by a random number from 0 to 32767 and PictureExtension. An existing file is
@@ -45,7 +48,10 @@ struct SaveOutcome {
 // (kNothingToSave). Nothing is ever written anywhere but the desktop folder. Safe to call from any
 // thread; it waits for the disk, so a window hands it to the saving lane (background_work.h).
 // SavePictureBytes(Bytes(png)) is {kSaved, "/home/ann/Desktop/12345.png"}.
-[[nodiscard]] SaveOutcome SavePictureBytes(const Bytes& content);
+[[nodiscard]] SaveOutcome SavePictureBytes(std::string_view content);
+[[nodiscard]] inline SaveOutcome SavePictureBytes(const Bytes& content) {
+  return SavePictureBytes(content.view());
+}
 
 // Saves content, unchanged, to the file at path (bytes, absolute), whole or absent like
 // SavePictureBytes: written as a hidden temporary file in the same folder, flushed, then given
@@ -54,8 +60,12 @@ struct SaveOutcome {
 // and the outcome is kExists. The folder must exist. `path` of the outcome is the file for kSaved,
 // else path itself. Safe from any thread; it waits for the disk.
 // SavePictureAs(Bytes(png), "/home/ann/Pictures/1004-03.png", false) is {kSaved, that path}.
-[[nodiscard]] SaveOutcome SavePictureAs(const Bytes& content, const std::string& path,
+[[nodiscard]] SaveOutcome SavePictureAs(std::string_view content, const std::string& path,
                                         bool mayReplace);
+[[nodiscard]] inline SaveOutcome SavePictureAs(const Bytes& content, const std::string& path,
+                                               bool mayReplace) {
+  return SavePictureAs(content.view(), path, mayReplace);
+}
 
 // Whether a file stood at path by `when`: it exists and its status last changed no later (a file
 // made or replaced after `when` did not). For a save-as dialog's answer: a file that was there when

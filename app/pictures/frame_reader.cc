@@ -68,14 +68,14 @@ std::unique_ptr<FrameReader> OpenFormat(PictureFormat format, std::string_view b
 
 }  // namespace
 
-std::unique_ptr<FrameReader> OpenFrames(std::shared_ptr<const Bytes> bytes, int fitWidth,
+std::unique_ptr<FrameReader> OpenFrames(std::shared_ptr<const HeldData> bytes, int fitWidth,
                                         int fitHeight) {
   if (!bytes) return nullptr;
   const std::string_view view = bytes->view();
   return OpenFormat(SniffPicture(view), view, std::move(bytes), fitWidth, fitHeight);
 }
 
-DecodedPicture DecodeFrame(std::shared_ptr<const Bytes> bytes, int index) try {
+DecodedPicture DecodeFrame(std::shared_ptr<const HeldData> bytes, int index) try {
   const std::unique_ptr<FrameReader> reader = OpenFrames(std::move(bytes), 0, 0);
   if (!reader || index < 0) return {};
   // Each frame is drawn over what the ones before it left: read up to it. A reader starts again

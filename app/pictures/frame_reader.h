@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/pictures/picture_decoder.h"
+#include "platform/held_data.h"
 #include "text/text.h"
 
 namespace gallery {
@@ -35,11 +36,11 @@ class FrameReader {
 // A reader for the frames of bytes fitted to fitWidth × fitHeight (0 for both: full size), or
 // null when the bytes are no animation: a still picture, one of a single frame, bytes that cannot
 // be read, or an animation whose canvas is larger than kMaxAnimationPixels (shown still).
-[[nodiscard]] std::unique_ptr<FrameReader> OpenFrames(std::shared_ptr<const Bytes> bytes,
+[[nodiscard]] std::unique_ptr<FrameReader> OpenFrames(std::shared_ptr<const HeldData> bytes,
                                                       int fitWidth, int fitHeight);
 
 // Frame `index` of an animation, whole at full size, as its reader composes it: what "复制图片"
 // copies of a picture that moves. Empty when there is no such frame or it cannot be decoded.
-[[nodiscard]] DecodedPicture DecodeFrame(std::shared_ptr<const Bytes> bytes, int index);
+[[nodiscard]] DecodedPicture DecodeFrame(std::shared_ptr<const HeldData> bytes, int index);
 
 }  // namespace gallery

@@ -15,7 +15,7 @@ bool FrameBudget::Take(std::size_t bytes) {
 // The reader and what it reads. A job in flight holds it too, so dropping it on the window
 // thread never pulls the reader from under a worker.
 struct AnimationPlayer::Reading {
-  std::shared_ptr<const Bytes> bytes;
+  std::shared_ptr<const HeldData> bytes;
   QSize fit;
   bool opened = false;
   std::unique_ptr<FrameReader> reader;
@@ -42,7 +42,7 @@ void AnimationPlayer::ReadNext(Reading& reading, Result& result) {
   result.loopCount = reading.reader->LoopCount();
 }
 
-AnimationPlayer::AnimationPlayer(std::shared_ptr<const Bytes> bytes, QSize fitPixels,
+AnimationPlayer::AnimationPlayer(std::shared_ptr<const HeldData> bytes, QSize fitPixels,
                                  AnimationContext context, Show show)
     : context_(std::move(context)),
       show_(std::move(show)),

@@ -9,6 +9,7 @@
 
 #include "app/pictures/picture_decoder.h"
 #include "app/window/animation_clock.h"
+#include "platform/held_data.h"
 #include "text/text.h"
 
 namespace gallery {
@@ -49,7 +50,7 @@ class AnimationPlayer : private AnimationClock::Client {
   using Show = std::function<void(const std::shared_ptr<const DecodedPicture>& frame)>;
 
   // Starts at once: the first frame comes through `show` as soon as it is decoded.
-  AnimationPlayer(std::shared_ptr<const Bytes> bytes, QSize fitPixels, AnimationContext context,
+  AnimationPlayer(std::shared_ptr<const HeldData> bytes, QSize fitPixels, AnimationContext context,
                   Show show);
   ~AnimationPlayer();
   AnimationPlayer(const AnimationPlayer&) = delete;

@@ -9,6 +9,7 @@
 
 #include "app/engine/controls.h"
 #include "app/window/animation_player.h"
+#include "platform/held_data.h"
 
 namespace gallery {
 
@@ -40,7 +41,7 @@ class CloserLook : public QWidget {
   // Decodes bytes to fit width × height device pixels (0, 0: full size) somewhere else and calls
   // done on the window thread, possibly before it returns.
   using Decode =
-      std::function<void(std::shared_ptr<const Bytes> bytes, int width, int height,
+      std::function<void(std::shared_ptr<const HeldData> bytes, int width, int height,
                          std::function<void(std::shared_ptr<const DecodedPicture>)> done)>;
 
   // Hidden until Open; follows the size of `window`, its parent.
@@ -114,7 +115,7 @@ class CloserLook : public QWidget {
   Decode decode_;
   BoxNumber box_ = kAllBoxes.front();
   std::uint64_t request_ = 0;  // the decode whose result is wanted
-  std::shared_ptr<const Bytes> bytes_;
+  std::shared_ptr<const HeldData> bytes_;
   AnimationContext animation_;
   std::unique_ptr<AnimationPlayer> player_;
   QImage image_;  // what is painted, stretched over PictureRect

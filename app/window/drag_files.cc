@@ -23,7 +23,7 @@ QString PrivateFolderParent() {
 DragFiles::DragFiles() = default;
 DragFiles::~DragFiles() = default;
 
-QString DragFiles::FileFor(const std::shared_ptr<const Bytes>& bytes, const QString& name) {
+QString DragFiles::FileFor(const std::shared_ptr<const HeldData>& bytes, const QString& name) {
   if (!bytes || bytes->empty() || name.isEmpty()) return QString();
   for (const Written& written : written_) {
     if (written.bytes.lock() == bytes && written.name == name && QFileInfo::exists(written.path)) {
@@ -61,7 +61,7 @@ void DragFiles::Remove() {
 }
 
 std::unique_ptr<QMimeData> PictureDragData(DragFiles& files,
-                                           const std::shared_ptr<const Bytes>& bytes,
+                                           const std::shared_ptr<const HeldData>& bytes,
                                            const QString& name, const QImage& shown) {
   const QString path = files.FileFor(bytes, name);
   if (path.isEmpty() && shown.isNull()) return nullptr;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/held_data.h"
 #include "text/text.h"
 
 class QMimeData;
@@ -30,13 +31,13 @@ class DragFiles {
   // same file for the same bytes and name again. Empty when it cannot be written.
   // FileFor(pngBytes, "1004-03.png") is e.g.
   // "/run/user/1000/gallery-browser-drag-Ab12Cd/1/1004-03.png".
-  QString FileFor(const std::shared_ptr<const Bytes>& bytes, const QString& name);
+  QString FileFor(const std::shared_ptr<const HeldData>& bytes, const QString& name);
   // Removes the folder and every file in it.
   void Remove();
 
  private:
   struct Written {
-    std::weak_ptr<const Bytes> bytes;
+    std::weak_ptr<const HeldData> bytes;
     QString name;
     QString path;
   };
@@ -47,9 +48,9 @@ class DragFiles {
 // What a picture dragged out of the window carries: a file:// URL of the file holding its bytes
 // under `name` (see DragFiles), and the image on screen for targets that take pixels. Null when
 // it can carry neither.
-[[nodiscard]] std::unique_ptr<QMimeData> PictureDragData(DragFiles& files,
-                                                         const std::shared_ptr<const Bytes>& bytes,
-                                                         const QString& name, const QImage& shown);
+[[nodiscard]] std::unique_ptr<QMimeData> PictureDragData(
+    DragFiles& files, const std::shared_ptr<const HeldData>& bytes, const QString& name,
+    const QImage& shown);
 
 // The small picture a drag shows under the pointer: `shown` at most 128 logical pixels a side,
 // for a screen of pixelRatio.

@@ -270,9 +270,9 @@ void GalleryWindow::Post(std::function<void()> fn) {
 
 // The bytes the box shows at the moment of the press are saved, whatever arrives meanwhile.
 void GalleryWindow::SaveAndTell(BoxNumber box) {
-  const Bytes bytes = BoxWidget(box)->bytes();
+  const std::shared_ptr<const HeldData> bytes = BoxWidget(box)->bytes();
   const BoxContent content = BoxWidget(box)->content();
-  if (bytes.empty()) {
+  if (!bytes || bytes->empty()) {
     TellSaved(SaveOutcome{SaveOutcome::Kind::kNothingToSave, {}}, content, kToDesktop);
     return;
   }
@@ -414,7 +414,8 @@ void GalleryWindow::LookUpSaved(BoxNumber box) {
 
 Bytes GalleryWindow::GetPicture(int number) {
   const std::optional<BoxNumber> box = BoxNumber::From(number);
-  return box ? boxes_[*box]->bytes() : Bytes();
+  const std::shared_ptr<const HeldData> bytes = box ? boxes_[*box]->bytes() : nullptr;
+  return bytes ? Bytes(bytes->view()) : Bytes();
 }
 
 // The title carries the status too: a task bar shows how far the album has loaded, and it names

@@ -15,6 +15,7 @@
 #include "app/window/animation_player.h"
 #include "app/window/drag_files.h"
 #include "app/window/window_layout.h"
+#include "platform/held_data.h"
 
 class QComboBox;
 class QLabel;
@@ -133,7 +134,7 @@ class GalleryWindow : public QWidget, public Controls {
   void OpenFolder(const QUrl& folder);
   void StepFocus(BoxNumber box, int key);
   void MakeTabStop(BoxNumber box);
-  void Decode(std::shared_ptr<const Bytes> bytes, int width, int height,
+  void Decode(std::shared_ptr<const HeldData> bytes, int width, int height,
               std::function<void(std::shared_ptr<const DecodedPicture>)> done);
   [[nodiscard]] QString SuggestedSavePath(BoxNumber box) const;
   [[nodiscard]] PictureBox* BoxWidget(BoxNumber box) const { return boxes_[box]; }
@@ -167,7 +168,7 @@ class GalleryWindow : public QWidget, public Controls {
   DragFiles dragFiles_;  // the pictures dragged out, until the program ends
   // The folder each picture was saved to in this session, by its address, with the bytes saved.
   struct SavedHere {
-    std::weak_ptr<const Bytes> bytes;
+    std::weak_ptr<const HeldData> bytes;
     QUrl folder;
   };
   std::map<std::string, SavedHere> savedFolders_;

@@ -109,7 +109,7 @@ void GalleryWindow::LookClosed(BoxNumber box) {
 }
 
 // On the background work's decoding threads.
-void GalleryWindow::Decode(std::shared_ptr<const Bytes> bytes, int width, int height,
+void GalleryWindow::Decode(std::shared_ptr<const HeldData> bytes, int width, int height,
                            std::function<void(std::shared_ptr<const DecodedPicture>)> done) {
   work_->DecodeInBackground(std::move(bytes), width, height, std::move(done));
 }
@@ -152,16 +152,17 @@ QString GalleryWindow::SuggestedSavePath(BoxNumber box) const {
   }
   const QString album =
       commands_ && commands_->ShownAlbum() ? FromGbk(*commands_->ShownAlbum()) : QString();
+  const std::shared_ptr<const HeldData> bytes = BoxWidget(box)->bytes();
   return QDir(folder).filePath(
-      SuggestedSaveName(album, box, BoxWidget(box)->bytes(), kNameMaxBytes));
+      SuggestedSaveName(album, box, bytes ? bytes->view() : std::string_view(), kNameMaxBytes));
 }
 
 // The bytes and name are taken when the entry is chosen; the file is written on the saving lane.
 // A file that exists by the time the dialog answers was confirmed by its question about replacing
 // it; one that appears only after that is never replaced.
 void GalleryWindow::SaveAs(BoxNumber box) {
-  const Bytes bytes = BoxWidget(box)->bytes();
-  if (bytes.empty()) return;
+  const std::shared_ptr<const HeldData> bytes = BoxWidget(box)->bytes();
+  if (!bytes || bytes->empty()) return;
   const BoxContent content = BoxWidget(box)->content();
   const QString path = askSavePath_(SuggestedSavePath(box));
   if (path.isEmpty()) return;
@@ -177,7 +178,7 @@ void GalleryWindow::SaveAs(BoxNumber box) {
 // The picture as decoded at full size, off this thread; of a picture that moves, the frame on
 // screen when the entry was chosen.
 void GalleryWindow::CopyPicture(BoxNumber box) {
-  const std::shared_ptr<const Bytes> bytes = BoxWidget(box)->content().bytes;
+  const std::shared_ptr<const HeldData> bytes = BoxWidget(box)->content().bytes;
   if (!bytes) return;
   auto copy = [this](const std::shared_ptr<const DecodedPicture>& picture, const char* said) {
     const QImage image = PictureImage(picture, 1.0);

@@ -35,8 +35,8 @@ PictureBox::PictureBox(BoxNumber number, QWidget* parent) : QWidget(parent), num
   UpdateDescription();
 }
 
-Bytes PictureBox::bytes() const {
-  return content_.state == BoxState::kPicture && content_.bytes ? *content_.bytes : Bytes();
+std::shared_ptr<const HeldData> PictureBox::bytes() const {
+  return content_.state == BoxState::kPicture ? content_.bytes : nullptr;
 }
 
 // An animation too large to play shows its first frame; the box says so rather than look broken.

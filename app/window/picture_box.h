@@ -37,7 +37,7 @@ class PictureBox : public QWidget {
   [[nodiscard]] BoxNumber number() const { return number_; }
   [[nodiscard]] const BoxContent& content() const { return content_; }
   // The bytes of the picture shown; empty when none is.
-  [[nodiscard]] Bytes bytes() const;
+  [[nodiscard]] std::shared_ptr<const HeldData> bytes() const;
   // Takes the content; the image wraps the decoded pixels without copying them. Whether the
   // content is another picture than the one shown (the same one given again changes nothing).
   bool SetContent(const BoxContent& content, double pixelRatio);

@@ -24,7 +24,8 @@ QString FilterText(const char* name, const QString& patterns) {
 
 }  // namespace
 
-QString SuggestedSaveName(const QString& album, BoxNumber box, const Bytes& bytes, int maxBytes) {
+QString SuggestedSaveName(const QString& album, BoxNumber box, std::string_view bytes,
+                          int maxBytes) {
   QString name = album.isEmpty() ? QStringLiteral("picture") : album;
   name.replace(QLatin1Char('/'), QLatin1Char('_'));
   if (name.startsWith(QLatin1Char('.'))) name.prepend(QLatin1Char('_'));

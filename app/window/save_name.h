@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <string_view>
 
 #include "app/engine/box_number.h"
 #include "text/text.h"
@@ -17,7 +18,7 @@ inline constexpr int kNameMaxBytes = 255;
 // album id is cut, a whole character at a time, so that the name takes at most maxBytes bytes in
 // the file system's encoding and keeps its box and extension: a dialog offered a longer name
 // would refuse to save without saying why.
-[[nodiscard]] QString SuggestedSaveName(const QString& album, BoxNumber box, const Bytes& bytes,
+[[nodiscard]] QString SuggestedSaveName(const QString& album, BoxNumber box, std::string_view bytes,
                                         int maxBytes);
 
 // The file types "另存为…" offers: all pictures, each picture format the program knows on its

@@ -2,13 +2,13 @@
 // first frames of a reader, fitted to a box and whole, and past the wrap to the first again.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "app/pictures/frame_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  auto bytes = std::make_shared<const gallery::Bytes>(
-      std::string_view(reinterpret_cast<const char*>(data), size));
+  auto bytes = gallery::HeldData::InMemory(std::string(reinterpret_cast<const char*>(data), size));
   for (const int fit : {0, 64}) {
     const std::unique_ptr<gallery::FrameReader> reader = gallery::OpenFrames(bytes, fit, fit);
     if (!reader) return 0;

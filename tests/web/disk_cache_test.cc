@@ -76,6 +76,47 @@ TEST(DiskCacheTest, KeepsSmallAndLargeBodiesWholeAndPrivate) {
   EXPECT_EQ(Mode(files[0]), 0600);
 }
 
+// A body spooled into the cache's folder as it arrived becomes the entry's file as it is; a large
+// one comes back mapped, checked like any other; one that is not kept goes.
+TEST(DiskCacheTest, SpooledBodiesAreTakenOverAndComeBackMapped) {
+  testing::ScopedTempDir temp;
+  auto cache = DiskCache::Open(temp.path(), 64 << 20);
+  ASSERT_TRUE(cache);
+  const auto spool = [&](const std::string& bytes) {
+    platform::SpoolFile file(cache->SpoolFolder());
+    EXPECT_TRUE(file.ok() && file.Write(bytes));
+    return file.Finish();
+  };
+  const std::string large = BodyFor("http://a/big", 0, kMappedBodyBytes + 5);
+  CachedResponse response = Response("");
+  response.held = spool(large);
+  ASSERT_TRUE(response.held);
+  ASSERT_TRUE(cache->Store("http://a/big", kLines, kAgent, response));
+  ASSERT_EQ(BodyFiles(temp.path()), std::vector<std::string>{response.held->path()});
+
+  auto hit = cache->Find("http://a/big", kLines, kAgent);
+  ASSERT_TRUE(hit);
+  ASSERT_TRUE(hit->response.held);
+  EXPECT_TRUE(hit->response.body.empty());
+  EXPECT_EQ(hit->response.held->MemoryBytes(), 0u);
+  EXPECT_EQ(hit->response.Body(), large);
+
+  // Not kept (no-store): the spooled file goes, its bytes stay readable for the one holding them.
+  CachedResponse unkept = Response("", {{"Cache-Control", "no-store"}});
+  unkept.held = spool(large);
+  ASSERT_TRUE(unkept.held);
+  EXPECT_FALSE(cache->Store("http://a/other", kLines, kAgent, unkept));
+  EXPECT_FALSE(fs::exists(unkept.held->path()));
+  EXPECT_EQ(unkept.held->view(), large);
+
+  // A mapped body changed on disk is dropped, never handed out.
+  std::string changed = large;
+  changed[kMappedBodyBytes] ^= 1;
+  Overwrite(response.held->path(), changed);
+  EXPECT_FALSE(cache->Find("http://a/big", kLines, kAgent));
+  EXPECT_EQ(cache->Entries(), 0);
+}
+
 TEST(DiskCacheTest, VaryKeepsOneEntryPerRequestValue) {
   testing::ScopedTempDir temp;
   auto cache = DiskCache::Open(temp.path(), 64 << 20);

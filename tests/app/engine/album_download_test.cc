@@ -146,8 +146,7 @@ TEST_F(AlbumDownloadTest, KnownPicturesAreNotFetchedAgain) {
   for (int box = 2; box <= 18; ++box) {
     known.pictures.push_back(
         {*BoxNumber::From(box), Text(site_.PictureUrl("100-" + std::to_string(box) + ".jpg"))});
-    if (box % 2 == 0)
-      known.bytes[*BoxNumber::From(box)] = std::make_shared<const Bytes>(Body("100", box));
+    if (box % 2 == 0) known.bytes[*BoxNumber::From(box)] = HeldData::InMemory(Body("100", box));
   }
   const AlbumDownloadReport report = Run("100", std::move(known));
   EXPECT_TRUE(report.Complete());

@@ -63,7 +63,7 @@ TEST(AlbumFilesTest, SavedOnceWholeAndNeverOverOtherBytes) {
   const Bytes png(std::string("\x89PNG\r\n\x1a\nfirst", 13));
   const Bytes changed(std::string("\x89PNG\r\n\x1a\nsecond", 14));
 
-  const AlbumPictureOutcome first = SaveAlbumPicture(png, folder, "1004-02");
+  const AlbumPictureOutcome first = SaveAlbumPicture(png.view(), folder, "1004-02");
   EXPECT_EQ(first.kind, Kind::kSaved);
   EXPECT_EQ(first.path, folder + "1004-02.png");
   EXPECT_EQ(ReadFile(first.path), png.str());
@@ -71,12 +71,12 @@ TEST(AlbumFilesTest, SavedOnceWholeAndNeverOverOtherBytes) {
   EXPECT_EQ(SavedAlbumPicture(folder, "1004-03"), "");
 
   // The same bytes again: nothing written. Other bytes: the first file stays, the new takes (2).
-  EXPECT_EQ(SaveAlbumPicture(png, folder, "1004-02").kind, Kind::kAlreadyThere);
-  const AlbumPictureOutcome second = SaveAlbumPicture(changed, folder, "1004-02");
+  EXPECT_EQ(SaveAlbumPicture(png.view(), folder, "1004-02").kind, Kind::kAlreadyThere);
+  const AlbumPictureOutcome second = SaveAlbumPicture(changed.view(), folder, "1004-02");
   EXPECT_EQ(second.kind, Kind::kSaved);
   EXPECT_EQ(second.path, folder + "1004-02 (2).png");
   EXPECT_EQ(ReadFile(first.path), png.str());
-  EXPECT_EQ(SaveAlbumPicture(changed, folder, "1004-02").kind, Kind::kAlreadyThere);
+  EXPECT_EQ(SaveAlbumPicture(changed.view(), folder, "1004-02").kind, Kind::kAlreadyThere);
   EXPECT_EQ(Names(folder), (std::set<std::string>{"1004-02.png", "1004-02 (2).png"}));
 }
 
@@ -89,20 +89,19 @@ TEST(AlbumFilesTest, WhatAKilledRunLeftNeverBlocksTheNext) {
   for (int n = 0; n < 3; ++n) {
     testing::WriteFile(folder + ".1004-02.jpg.1-" + std::to_string(n) + ".x.part", "cut");
   }
-  const AlbumPictureOutcome saved = SaveAlbumPicture(jpeg, folder, "1004-02");
+  const AlbumPictureOutcome saved = SaveAlbumPicture(jpeg.view(), folder, "1004-02");
   EXPECT_EQ(saved.kind, Kind::kSaved);
   EXPECT_EQ(ReadFile(folder + "1004-02.jpg"), jpeg.str());
   // A file under a final name of another kind (a folder, a link) is not taken for the picture.
   std::filesystem::create_directories(folder + "1004-03.jpg");
   EXPECT_EQ(SavedAlbumPicture(folder, "1004-03"), "");
-  EXPECT_EQ(SaveAlbumPicture(jpeg, folder, "1004-03").path, folder + "1004-03 (2).jpg");
+  EXPECT_EQ(SaveAlbumPicture(jpeg.view(), folder, "1004-03").path, folder + "1004-03 (2).jpg");
 }
 
 TEST(AlbumFilesTest, AFolderThatCannotBeMadeFails) {
   const ScopedTempDir dir;
   testing::WriteFile(dir.path() + "/file", "not a folder");
-  const AlbumPictureOutcome outcome =
-      SaveAlbumPicture(Bytes(std::string("x")), dir.path() + "/file/1/", "1-02");
+  const AlbumPictureOutcome outcome = SaveAlbumPicture("x", dir.path() + "/file/1/", "1-02");
   EXPECT_EQ(outcome.kind, Kind::kFailed);
   EXPECT_EQ(outcome.path, dir.path() + "/file/1/");
 }

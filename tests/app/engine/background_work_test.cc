@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 // A save that waits until the test lets it go: what a hung folder looks like from here.
 class HeldSave {
  public:
-  SaveOutcome operator()(const Bytes&) {
+  SaveOutcome operator()(std::string_view) {
     std::unique_lock<std::mutex> lock(mutex_);
     ++started_;
     changed_.notify_all();
@@ -45,25 +45,25 @@ class HeldSave {
 TEST(BackgroundWorkTest, HungSaveHoldsUpNoDecodeAndLaterPressesSayTheyWait) {
   PostQueue queue;
   HeldSave held;
-  BackgroundWork work(queue.Poster(), 2, [&held](const Bytes& b) { return held(b); });
+  BackgroundWork work(queue.Poster(), 2, [&held](std::string_view b) { return held(b); });
   std::vector<int> ahead;
   int saved = 0;
   for (int press = 0; press < 3; ++press) {
-    ahead.push_back(work.SaveInBackground(Bytes(std::string("x")), [&](SaveOutcome) { ++saved; }));
+    ahead.push_back(work.SaveInBackground(HeldData::InMemory("x"), [&](SaveOutcome) { ++saved; }));
   }
   EXPECT_EQ(ahead, (std::vector<int>{0, 1, 2}));
   // Decoding goes on while the save hangs: bytes that are no picture come back as an empty one.
   int decoded = 0;
   for (int i = 0; i < 4; ++i) {
     work.DecodeInBackground(
-        std::make_shared<const Bytes>(std::string("no picture")), 10, 10,
+        HeldData::InMemory(std::string("no picture")), 10, 10,
         [&](std::shared_ptr<const DecodedPicture> p) { decoded += p != nullptr; });
   }
   EXPECT_TRUE(queue.RunUntil([&] { return decoded == 4; }, 10s));
   EXPECT_EQ(saved, 0);
   held.Release();
   EXPECT_TRUE(queue.RunUntil([&] { return saved == 3; }, 10s));
-  EXPECT_EQ(work.SaveInBackground(Bytes(std::string("x")), [](SaveOutcome) {}), 0);
+  EXPECT_EQ(work.SaveInBackground(HeldData::InMemory("x"), [](SaveOutcome) {}), 0);
 }
 
 TEST(BackgroundWorkTest, DecodeThreadsFollowTheMachineWithinBounds) {

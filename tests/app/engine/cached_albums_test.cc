@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "app/engine/album_engine.h"
@@ -44,6 +45,37 @@ class CachedAlbumsTest : public EngineFixture {
 
   testing::ScopedTempDir folder_;
 };
+
+// A large picture goes from the wire into the cache's folder and is held mapped from there, not
+// in memory; after restarts, each asking the site about it (304), it is still the entry it was,
+// checked whole, and its bytes are what the site sent.
+TEST_F(CachedAlbumsTest, LargePicturesAreHeldFromTheCacheFolder) {
+  PutSite(2);
+  site_.SetCaching({"Cache-Control: no-cache"}, true);
+  const std::string target = "/pics/100-7.jpg";
+  const std::string large = PictureBody("100", 7) + std::string(kMappedBodyBytes, 'x');
+  site_.Put(target, large);
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE(run);
+    if (run == 0) {
+      Start(CachedSettings());
+    } else {
+      Restart(CachedSettings());
+    }
+    ASSERT_TRUE(RunUntil([&] {
+      return engine_->ShownAlbum() == Text("100") && controls_.Box(7).state == BoxState::kPicture &&
+             controls_.Box(6).state == BoxState::kPicture;
+    }));
+    const BoxContent big = controls_.Box(7);
+    EXPECT_EQ(big.bytes->MemoryBytes(), 0u);
+    EXPECT_EQ(big.bytes->path().rfind(folder_.path() + "/bodies/", 0), 0u) << big.bytes->path();
+    EXPECT_EQ(controls_.GetPicture(7), Bytes(large));
+    EXPECT_GT(controls_.Box(6).bytes->MemoryBytes(), 0u);  // a small one stays in memory
+  }
+  const std::vector<std::string> targets = site_.Targets();
+  const auto asked = std::count(targets.begin(), targets.end(), target);
+  EXPECT_EQ(asked - site_.ConditionalCount(target), 1);
+}
 
 TEST_F(CachedAlbumsTest, FreshCopiesShowAfterARestartWithoutARequest) {
   PutSite(2);

@@ -74,10 +74,10 @@ class EngineFixture : public ::testing::Test {
     for (int box = kFirstBox; box <= kLastBox; ++box) {
       const BoxContent c = controls_.Box(box);
       // Only the pictures PutAlbum made say which album they belong to.
-      if (c.state != BoxState::kPicture || c.bytes->str().rfind("picture ", 0) != 0) continue;
+      if (c.state != BoxState::kPicture || c.bytes->view().rfind("picture ", 0) != 0) continue;
       ASSERT_TRUE(shown.has_value());
-      EXPECT_EQ(c.bytes->str().rfind("picture " + shown->str() + "-", 0), 0u)
-          << "box " << box << " shows " << c.bytes->str() << " under album " << shown->str();
+      EXPECT_EQ(c.bytes->view().rfind("picture " + shown->str() + "-", 0), 0u)
+          << "box " << box << " shows " << c.bytes->view() << " under album " << shown->str();
     }
   }
 

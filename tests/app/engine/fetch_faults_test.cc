@@ -99,7 +99,7 @@ TEST_F(FetchFaultsTest, EachFaultSaysWhatHappenedAndOnlyTransientOnesAreTriedAga
       EXPECT_EQ(shown.why, GbkLiteral(c.why));
     } else {
       ASSERT_TRUE(shown.bytes);
-      EXPECT_EQ(*shown.bytes, Bytes(PictureBody("100", box)));
+      EXPECT_EQ(shown.bytes->view(), PictureBody("100", box));
     }
     // Three tries for a fault that may pass (libcurl may add a resend of its own), one for any
     // other.

@@ -66,7 +66,7 @@ TEST_F(PictureRedirectTest, FollowedOnlyToAPictureRoot) {
       EXPECT_EQ(box.why, GbkLiteral("重定向到图片服务器以外"));
     } else {
       ASSERT_EQ(box.state, BoxState::kPicture);
-      EXPECT_EQ(*box.bytes, Bytes(c.picture));
+      EXPECT_EQ(box.bytes->view(), c.picture);
     }
     // Asked once: a redirect elsewhere is not worth another try.
     EXPECT_EQ(site_.Count("/pics/r-" + std::to_string(i) + ".jpg"), 1);

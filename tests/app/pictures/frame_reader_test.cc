@@ -21,7 +21,7 @@ std::string Fixture(const std::string& name) {
 }
 
 std::unique_ptr<FrameReader> Open(const std::string& bytes, int fitWidth = 0, int fitHeight = 0) {
-  return OpenFrames(std::make_shared<const Bytes>(bytes), fitWidth, fitHeight);
+  return OpenFrames(HeldData::InMemory(bytes), fitWidth, fitHeight);
 }
 
 // -1 in a channel: any value (a transparent pixel's colour is not seen).

@@ -48,7 +48,7 @@ class AnimationPlayerTest : public ::testing::Test {
 };
 
 TEST_F(AnimationPlayerTest, PlaysFramesInOrderWithinItsBudget) {
-  const auto gif = std::make_shared<const Bytes>(EncodeAnimatedGif(40, 10, 4, 2));
+  const auto gif = HeldData::InMemory(EncodeAnimatedGif(40, 10, 4, 2));
   const std::size_t frameBytes = 40 * 10 * 4;
   const std::size_t readerBytes = OpenFrames(gif, 40, 10)->HeldBytes();
   struct Case {
@@ -56,8 +56,9 @@ TEST_F(AnimationPlayerTest, PlaysFramesInOrderWithinItsBudget) {
     std::size_t budget;
     bool fromMemory;
   };
-  for (const Case& c : {Case{"every frame kept", 1u << 20, true},
-                        Case{"frames decoded as they come round", readerBytes + 2 * frameBytes, false}}) {
+  for (const Case& c :
+       {Case{"every frame kept", 1u << 20, true},
+        Case{"frames decoded as they come round", readerBytes + 2 * frameBytes, false}}) {
     SCOPED_TRACE(c.name);
     FrameBudget budget(c.budget);
     std::vector<int> shown;
@@ -75,7 +76,7 @@ TEST_F(AnimationPlayerTest, PlaysFramesInOrderWithinItsBudget) {
 }
 
 TEST_F(AnimationPlayerTest, StopsOnTheLastFrameAfterItsPlays) {
-  const auto gif = std::make_shared<const Bytes>(EncodeAnimatedGif(40, 10, 4, 2, 2));
+  const auto gif = HeldData::InMemory(EncodeAnimatedGif(40, 10, 4, 2, 2));
   FrameBudget budget;
   std::vector<int> shown;
   AnimationPlayer player(gif, QSize(40, 10), Context(budget),
@@ -88,8 +89,8 @@ TEST_F(AnimationPlayerTest, StopsOnTheLastFrameAfterItsPlays) {
 TEST_F(AnimationPlayerTest, ABudgetTooSmallForTheReaderLeavesTheFrameStanding) {
   FrameBudget budget(64);
   bool shown = false;
-  AnimationPlayer player(std::make_shared<const Bytes>(EncodeAnimatedGif(40, 10, 4, 2)),
-                         QSize(40, 10), Context(budget), [&](const auto&) { shown = true; });
+  AnimationPlayer player(HeldData::InMemory(EncodeAnimatedGif(40, 10, 4, 2)), QSize(40, 10),
+                         Context(budget), [&](const auto&) { shown = true; });
   ASSERT_TRUE(WaitFor([&] { return player.Stopped(); }));
   EXPECT_FALSE(shown);
   EXPECT_EQ(budget.taken(), 0u);
@@ -97,8 +98,8 @@ TEST_F(AnimationPlayerTest, ABudgetTooSmallForTheReaderLeavesTheFrameStanding) {
 
 TEST_F(AnimationPlayerTest, AStillPictureIsNoAnimation) {
   FrameBudget budget;
-  AnimationPlayer player(std::make_shared<const Bytes>(EncodeAnimatedGif(40, 10, 1, 2)),
-                         QSize(40, 10), Context(budget), [](const auto&) { FAIL(); });
+  AnimationPlayer player(HeldData::InMemory(EncodeAnimatedGif(40, 10, 1, 2)), QSize(40, 10),
+                         Context(budget), [](const auto&) { FAIL(); });
   ASSERT_TRUE(WaitFor([&] { return player.Stopped(); }));
 }
 

@@ -38,6 +38,8 @@
 namespace gallery {
 namespace {
 
+SaveOutcome SaveToDesktop(std::string_view bytes) { return SavePictureBytes(bytes); }
+
 QRect Geometry(GalleryWindow& window, const char* name) {
   QWidget* child = window.findChild<QWidget*>(QString::fromUtf8(name));
   return child ? child->geometry() : QRect();
@@ -71,7 +73,7 @@ class GalleryWindowTest : public ::testing::Test {
 
   // The window with an engine attached, browsing the test's site.
   void Attach(GalleryWindow& window, bool prefetch = false,
-              BackgroundWork::SaveFn save = SavePictureBytes) {
+              BackgroundWork::SaveFn save = SaveToDesktop) {
     EngineSettings settings;
     settings.site = site_.Site();
     settings.prefetch = prefetch;
@@ -86,7 +88,7 @@ class GalleryWindowTest : public ::testing::Test {
   // A site of albums a, b and c with four sources each, shown from start-up, the window active
   // as keyboard shortcuts need.
   void StartWithAlbums(GalleryWindow& window, bool prefetch = false,
-                       BackgroundWork::SaveFn save = SavePictureBytes) {
+                       BackgroundWork::SaveFn save = SaveToDesktop) {
     site_.Put("/gexingqqziyuan/touxiang/", testing::TestSite::ListPage({"a", "b", "c"}));
     for (const char* id : {"a", "b", "c"}) site_.PutAlbum(id, 4);
     Attach(window, prefetch, std::move(save));
@@ -411,7 +413,7 @@ TEST_F(GalleryWindowTest, PressesWhileASaveHangsSayTheyWaitAndAlbumsGoOn) {
   };
   auto held = std::make_shared<Held>();
   GalleryWindow& window = NewWindow();
-  StartWithAlbums(window, false, [held](const Bytes&) {
+  StartWithAlbums(window, false, [held](std::string_view) {
     std::unique_lock<std::mutex> lock(held->mutex);
     held->released.wait(lock, [&] { return held->go; });
     return SaveOutcome{SaveOutcome::Kind::kSaved, "/nowhere/1.jpg"};

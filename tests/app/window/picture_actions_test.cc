@@ -70,7 +70,7 @@ TEST(CloserLookTest, StepsOverBoxesWithoutPicturesAndDropsLateDecodes) {
       {7, PictureContent("not a picture")},
   };
   struct Request {
-    std::shared_ptr<const Bytes> bytes;
+    std::shared_ptr<const HeldData> bytes;
     std::function<void(std::shared_ptr<const DecodedPicture>)> done;
   };
   std::vector<Request> requests;
@@ -98,7 +98,7 @@ TEST(CloserLookTest, StepsOverBoxesWithoutPicturesAndDropsLateDecodes) {
   QTest::keyClick(&look, Qt::Key_Right);  // over failed 4, loading 5 and empty 6
   EXPECT_EQ(look.box(), NumberedBox(7));
   ASSERT_EQ(requests.size(), 2u);
-  EXPECT_EQ(*requests[1].bytes, Bytes(std::string("not a picture")));
+  EXPECT_EQ(requests[1].bytes->view(), "not a picture");
   requests[1].done(std::make_shared<DecodedPicture>());  // cannot be decoded: "无法显示"
   EXPECT_TRUE(look.image().isNull());
   answer(0, 20);  // the late answer for box 3
@@ -378,7 +378,7 @@ TEST_F(PictureActionsTest, SavedPicturesAreMarkedInLaterRuns) {
   const std::string changed = testing::EncodePng(300, 201);
   site_.Put("/pics/a-3.png", changed);
   engine_->ReloadAlbum();
-  ASSERT_TRUE(WaitUntil([&] { return Box(4)->bytes() == Bytes(changed); }));
+  ASSERT_TRUE(WaitUntil([&] { return Box(4)->bytes() && Box(4)->bytes()->view() == changed; }));
   EXPECT_FALSE(Box(4)->saved());
   EXPECT_FALSE(OpenMenu(4)["打开所在文件夹"]->isEnabled());
 }

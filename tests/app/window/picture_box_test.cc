@@ -134,7 +134,7 @@ TEST(DragFilesTest, DraggedPictureIsAFileOfItsExactBytes) {
   testing::ScopedTempDir runtime;
   std::filesystem::permissions(runtime.path(), std::filesystem::perms::owner_all);
   testing::ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", runtime.path());
-  const auto bytes = std::make_shared<const Bytes>(std::string("\x89PNG\r\n\x1a\n\0rest", 13));
+  const auto bytes = HeldData::InMemory(std::string("\x89PNG\r\n\x1a\n\0rest", 13));
   QImage shown(20, 10, QImage::Format_RGBA8888);
   shown.fill(Qt::blue);
   DragFiles files;
@@ -146,7 +146,7 @@ TEST(DragFilesTest, DraggedPictureIsAFileOfItsExactBytes) {
   ASSERT_TRUE(url.isLocalFile());
   const std::string path = QFile::encodeName(url.toLocalFile()).toStdString();
   EXPECT_EQ(QFileInfo(url.toLocalFile()).fileName(), QString::fromUtf8("相册-03.png"));
-  EXPECT_EQ(testing::ReadFile(path), bytes->str());
+  EXPECT_EQ(testing::ReadFile(path), bytes->view());
   EXPECT_EQ(path.rfind(runtime.path() + "/", 0), 0u) << path;
   const std::filesystem::path folder = std::filesystem::path(path).parent_path().parent_path();
   EXPECT_EQ(std::filesystem::status(folder).permissions() & std::filesystem::perms::all,
@@ -161,13 +161,13 @@ TEST(DragFilesTest, DraggedPictureIsAFileOfItsExactBytes) {
   // The same picture again is the same file; another of the same name is a file of its own.
   EXPECT_EQ(PictureDragData(files, bytes, QString::fromUtf8("相册-03.png"), shown)->urls(),
             data->urls());
-  const auto other = std::make_shared<const Bytes>(std::string("GIF89a other"));
+  const auto other = HeldData::InMemory(std::string("GIF89a other"));
   const QUrl otherUrl =
       PictureDragData(files, other, QString::fromUtf8("相册-03.png"), shown)->urls().constFirst();
   EXPECT_NE(otherUrl, url);
-  EXPECT_EQ(testing::ReadFile(path), bytes->str());
+  EXPECT_EQ(testing::ReadFile(path), bytes->view());
   EXPECT_EQ(testing::ReadFile(QFile::encodeName(otherUrl.toLocalFile()).toStdString()),
-            other->str());
+            other->view());
   files.Remove();  // as the window does when it closes
   EXPECT_FALSE(std::filesystem::exists(folder));
 }

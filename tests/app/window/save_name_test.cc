@@ -28,7 +28,7 @@ TEST(SaveNameTest, SuggestedNameFitsTheLimitBetweenCharacters) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const QString name = SuggestedSaveName(c.album, *BoxNumber::From(4), kPng, 255);
+    const QString name = SuggestedSaveName(c.album, *BoxNumber::From(4), kPng.view(), 255);
     const QByteArray bytes = QFile::encodeName(name);
     EXPECT_LE(bytes.size(), 255);
     if (c.album.size() > 100) {

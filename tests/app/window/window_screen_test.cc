@@ -41,7 +41,7 @@ BoxContent Stripes(int width, int height) {
       p[3] = 255;
     }
   }
-  return {BoxState::kPicture, std::make_shared<const Bytes>(std::string("bytes")), picture, {}, {}};
+  return {BoxState::kPicture, HeldData::InMemory(std::string("bytes")), picture, {}, {}};
 }
 
 // The smallest rectangle holding every pixel of `image` that differs from its top left corner.

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/engine/controls.h"
+#include "platform/held_data.h"
 #include "tests/app/window/offscreen_app.h"
 
 namespace gallery::testing {
@@ -28,7 +29,7 @@ bool WaitUntil(Fn done) {
 
 // A box showing these bytes, from that address, without a decoded picture.
 inline BoxContent PictureContent(const std::string& bytes, const std::string& url = {}) {
-  return {BoxState::kPicture, std::make_shared<const Bytes>(bytes), nullptr, {}, Text(url)};
+  return {BoxState::kPicture, HeldData::InMemory(bytes), nullptr, {}, Text(url)};
 }
 
 // The bytes of the path a file URL holds, percent-decoded byte for byte.
