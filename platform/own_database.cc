@@ -11,7 +11,12 @@
 namespace gallery::platform {
 namespace {
 
-enum class Opened { kReady, kUnusable, kFailed };
+enum class Opened { kReady, kUnusable, kBusy, kFailed };
+
+// Two processes making the file at once: the one that SQLite turns away to avoid a deadlock
+// (switching a new file to WAL, it gets SQLITE_BUSY without waiting) tries again, a little later
+// each time, for about two seconds in all.
+constexpr int kBusyTries = 20;
 
 Opened Prepare(sqlite3* db, const DatabaseKind& kind) {
   sqlite3_busy_timeout(db, 5000);
@@ -24,7 +29,7 @@ Opened Prepare(sqlite3* db, const DatabaseKind& kind) {
   // made without waiting for the disk. A power loss meanwhile leaves at worst a damaged file,
   // which the next start sets aside.
   if (!Run(db, "PRAGMA synchronous=OFF") || !Run(db, "PRAGMA journal_mode=WAL")) {
-    return failed();
+    return sqlite3_errcode(db) == SQLITE_BUSY ? Opened::kBusy : failed();
   }
   // What the file holds is judged under the write lock, so that two processes starting at once
   // see it either not made or made whole.
@@ -67,7 +72,7 @@ bool MakePrivateFolder(const std::string& path) {
 }
 
 sqlite3* OpenOwnDatabase(const std::string& path, const DatabaseKind& kind) {
-  for (int attempt = 0; attempt < 2; ++attempt) {
+  for (int attempt = 0, busy = 0; attempt < 2;) {
     // Made here first so that it is the user's alone; SQLite gives its -wal and -shm that mode.
     if (const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600); fd >= 0) close(fd);
     sqlite3* db = nullptr;
@@ -79,12 +84,18 @@ sqlite3* OpenOwnDatabase(const std::string& path, const DatabaseKind& kind) {
     switch (Prepare(db, kind)) {
       case Opened::kReady:
         return db;
+      case Opened::kBusy:
+        sqlite3_close_v2(db);
+        if (++busy == kBusyTries) return nullptr;
+        sqlite3_sleep(10 * busy);
+        break;
       case Opened::kFailed:
         // Not set aside: another process may be using a file that is sound.
         sqlite3_close_v2(db);
         return nullptr;
       case Opened::kUnusable:
         SetAsideDatabase(db, path);
+        ++attempt;
         break;
     }
   }
