@@ -14,6 +14,7 @@
 #include "app/startup/startup.h"
 #include "app/window/gallery_window.h"
 #include "app/window/window_place.h"
+#include "platform/own_database.h"
 #include "platform/user_dirs.h"
 #include "web/curl_global.h"
 #include "web/curl_loop.h"
@@ -70,6 +71,9 @@ int main(int argc, char** argv) {
                                               std::int64_t{start.cacheMegabytes} << 20);
   }
   if (settings.cache) work.door().Decode([cache = settings.cache] { cache->Tidy(); });
+  // Without one, large pictures still wait on disk rather than in memory, in files of no name.
+  const std::string spool = gallery::platform::CacheFolder() + "gallery-browser/";
+  if (!settings.cache && gallery::platform::MakePrivateFolder(spool)) settings.spoolFolder = spool;
   // Without a usable state folder, only this run's saves are marked.
   window.SetSavedPictures(
       gallery::SavedPictures::Open(gallery::platform::StateFolder() + "gallery-browser/saved.db"));

@@ -21,16 +21,21 @@ std::shared_ptr<const HeldData> HeldData::MapFile(const std::string& path, std::
   if (size == 0) return nullptr;
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return nullptr;
-  struct stat info {};
-  void* mapped = MAP_FAILED;
-  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-      static_cast<std::size_t>(info.st_size) == size) {
-    mapped = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
-  }
+  std::shared_ptr<const HeldData> held = Map(fd, size, path);
   close(fd);  // the mapping keeps the file
+  return held;
+}
+
+std::shared_ptr<const HeldData> HeldData::Map(int fd, std::size_t size, std::string path) {
+  struct stat info {};
+  if (size == 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+      static_cast<std::size_t>(info.st_size) != size) {
+    return nullptr;
+  }
+  void* mapped = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
   if (mapped == MAP_FAILED) return nullptr;
   std::shared_ptr<HeldData> held(new HeldData());
-  held->path_ = path;
+  held->path_ = std::move(path);
   held->mapped_ = static_cast<const char*>(mapped);
   held->mappedSize_ = size;
   return held;
@@ -49,15 +54,19 @@ void HeldData::Release() const {
   if (mapped_) madvise(const_cast<char*>(mapped_), mappedSize_, MADV_DONTNEED);
 }
 
-SpoolFile::SpoolFile(const std::string& folder) : path_(folder + RandomFileName()) {
-  fd_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+SpoolFile::SpoolFile(const std::string& folder, Name name) {
+  if (name == Name::kNone) {
+    fd_ = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    return;
+  }
+  path_ = folder + RandomFileName();
+  fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
 }
 
 SpoolFile::~SpoolFile() {
-  if (fd_ >= 0) {
-    close(fd_);
-    unlink(path_.c_str());
-  }
+  if (fd_ < 0) return;
+  close(fd_);
+  if (!path_.empty()) unlink(path_.c_str());
 }
 
 bool SpoolFile::Write(std::string_view bytes) {
@@ -74,10 +83,12 @@ bool SpoolFile::Write(std::string_view bytes) {
 
 std::shared_ptr<const HeldData> SpoolFile::Finish() {
   if (fd_ < 0) return nullptr;
+  std::shared_ptr<const HeldData> held = HeldData::Map(fd_, size_, path_);
+  // A write the disk refused may show only now.
   const bool closed = close(fd_) == 0;
   fd_ = -1;
-  std::shared_ptr<const HeldData> held = closed ? HeldData::MapFile(path_, size_) : nullptr;
-  if (!held) unlink(path_.c_str());
+  if (!closed) held.reset();
+  if (!held && !path_.empty()) unlink(path_.c_str());
   return held;
 }
 

@@ -30,15 +30,18 @@ class HeldData {
   [[nodiscard]] std::string_view view() const;
   [[nodiscard]] std::size_t size() const { return view().size(); }
   [[nodiscard]] bool empty() const { return size() == 0; }
-  // The file mapped; empty for bytes in memory.
+  // The file mapped; empty for bytes in memory, and for a file without a name.
   [[nodiscard]] const std::string& path() const { return path_; }
   // What the bytes take of the program's own memory: all of them in memory, none mapped.
-  [[nodiscard]] std::size_t MemoryBytes() const { return path_.empty() ? memory_.size() : 0; }
+  [[nodiscard]] std::size_t MemoryBytes() const { return mapped_ ? 0 : memory_.size(); }
   // Mapped bytes leave the program's resident memory until read again.
   void Release() const;
 
  private:
+  friend class SpoolFile;
   HeldData() = default;
+  [[nodiscard]] static std::shared_ptr<const HeldData> Map(int fd, std::size_t size,
+                                                           std::string path);
 
   std::string memory_;
   std::string path_;
@@ -46,12 +49,14 @@ class HeldData {
   std::size_t mappedSize_ = 0;
 };
 
-// A file made to receive a body as it arrives: the user's alone (0600), under a random name in
-// a folder. Whatever is not handed over by Finish is removed when it goes.
+// A file made to receive a body as it arrives: the user's alone (0600), in a folder, under a
+// random name or under none (O_TMPFILE: it goes with the last mapping of it, even after a crash).
+// Whatever is not handed over by Finish is removed when it goes.
 class SpoolFile {
  public:
+  enum class Name { kRandom, kNone };
   // A new file in folder ("/" at its end); !ok() when it cannot be made.
-  explicit SpoolFile(const std::string& folder);
+  explicit SpoolFile(const std::string& folder, Name name = Name::kRandom);
   ~SpoolFile();
   SpoolFile(const SpoolFile&) = delete;
   SpoolFile& operator=(const SpoolFile&) = delete;
@@ -60,8 +65,8 @@ class SpoolFile {
   // Appends bytes; false when they could not all be written (a full disk).
   [[nodiscard]] bool Write(std::string_view bytes);
   [[nodiscard]] std::size_t size() const { return size_; }
-  // What was written, mapped; the file stays under its name for whoever takes it, who removes it
-  // when it is not wanted. Null (and the file removed) when it cannot be mapped.
+  // What was written, mapped; a named file stays under its name for whoever takes it, who removes
+  // it when it is not wanted. Null (and the file removed) when it cannot be mapped.
   [[nodiscard]] std::shared_ptr<const HeldData> Finish();
 
  private:

@@ -417,7 +417,9 @@ bool CurlTransfer::BodyBytes(const char* data, std::size_t n) {
 bool CurlTransfer::Keep(std::string_view bytes) {
   if (!spool_ && !spoolRefused_ && request_.spoolAbove > 0 &&
       result_.body.size() + bytes.size() > request_.spoolAbove) {
-    spool_ = std::make_unique<platform::SpoolFile>(request_.spoolFolder);
+    spool_ = std::make_unique<platform::SpoolFile>(
+        request_.spoolFolder, request_.spoolUnnamed ? platform::SpoolFile::Name::kNone
+                                                    : platform::SpoolFile::Name::kRandom);
     if (spool_->ok() && spool_->Write(result_.body)) {
       std::string().swap(result_.body);
     } else {

@@ -31,10 +31,12 @@ struct TransferRequest {
   // no Accept-Encoding of its own). One in an encoding libcurl cannot undo fails the transfer.
   bool decodeBody = false;
   // A body growing past spoolAbove bytes (0: never) goes on into a file in spoolFolder ("/" at
-  // its end) instead of memory, and arrives as TransferResult::spooled. Where no file can be made
-  // there, it stays in memory.
+  // its end) instead of memory, and arrives as TransferResult::spooled: a file under a random
+  // name, or under none when spoolUnnamed (it goes with its last mapping). Where no file can be
+  // made there, the body stays in memory.
   std::size_t spoolAbove = 0;
   std::string spoolFolder;
+  bool spoolUnnamed = false;
   bool followRedirects = true;
   // When not empty, a redirect is followed only to an address that begins with one of these
   // (scheme, host, port and the path's start, as RedirectAllowed compares them); any other ends

@@ -402,10 +402,14 @@ void AlbumEngine::FetchPictureFor(StoredAlbum& album, const BoxPicture& picture,
     return;
   }
   // A large picture goes into the disk cache's folder as it arrives and is kept there, mapped,
-  // rather than in memory.
+  // rather than in memory; without a disk cache, into a file of no name, gone with the picture.
   if (settings_.cache) {
     request->spoolAbove = kMappedBodyBytes;
     request->spoolFolder = settings_.cache->SpoolFolder();
+  } else if (!settings_.spoolFolder.empty()) {
+    request->spoolAbove = kMappedBodyBytes;
+    request->spoolFolder = settings_.spoolFolder;
+    request->spoolUnnamed = true;
   }
   if (refresh) {
     ++album.refreshing;

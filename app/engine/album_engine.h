@@ -45,6 +45,9 @@ struct EngineSettings {
   std::string caFile;
   // The disk cache pages and pictures go through; null: none.
   std::shared_ptr<DiskCache> cache;
+  // Without a disk cache, the folder ("/" at its end) where pictures past 1 MB go as they arrive,
+  // in files of no name, held mapped rather than in memory; empty: they stay in memory.
+  std::string spoolFolder;
   // The album to open at start instead of the first list page's first (start = last).
   std::optional<Text> startAlbum;
 };

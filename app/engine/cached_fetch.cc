@@ -164,7 +164,7 @@ void CachedFetch::Settle(TransferResult answer, TryOutcome outcome) {
     return;
   }
   // Not kept: the file of a spooled body goes, its mapping stays for whoever reads it.
-  if (answer.spooled) unlink(answer.spooled->path().c_str());
+  if (answer.spooled && !answer.spooled->path().empty()) unlink(answer.spooled->path().c_str());
   if (stored_ && !outcome.ok && Unreachable(answer)) {
     // Shown as a stored copy, and said to be one, as a browser's history or offline view shows a
     // page it kept (RFC 9111 6): so even a copy marked no-cache or must-revalidate serves.

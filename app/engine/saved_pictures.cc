@@ -83,10 +83,15 @@ std::optional<std::string> SavedPictures::Find(const std::string& url, std::stri
   {
     std::lock_guard lock(mutex_);
     if (!db_) return std::nullopt;
-    Statement find(db_, "SELECT path FROM saves WHERE url = ? AND size = ? AND crc = ?");
-    find.Bind(1, url).Bind(2, static_cast<std::int64_t>(bytes.size())).Bind(3, Crc(bytes));
-    if (find.Step() != SQLITE_ROW) return std::nullopt;
-    path = find.Bytes(0);
+    Statement find(db_, "SELECT crc, path FROM saves WHERE url = ? AND size = ?");
+    find.Bind(1, url).Bind(2, static_cast<std::int64_t>(bytes.size()));
+    // The bytes are read (a large picture from its file) only for an address saved before.
+    std::optional<std::int64_t> crc;
+    while (path.empty() && find.Step() == SQLITE_ROW) {
+      if (!crc) crc = Crc(bytes);
+      if (find.Int(0) == *crc) path = find.Bytes(1);
+    }
+    if (path.empty()) return std::nullopt;
   }
   struct stat info {};
   if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||

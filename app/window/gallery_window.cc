@@ -298,7 +298,10 @@ void GalleryWindow::TellSaved(const SaveOutcome& outcome, const BoxContent& cont
     // Remembered for later runs, on the saving lane after the save itself.
     if (savedPictures_ && content.bytes && !content.url.empty()) {
       work_->door().Save([saved = savedPictures_, url = content.url.str(), bytes = content.bytes,
-                          path = outcome.path] { saved->Record(url, bytes->view(), path); });
+                          path = outcome.path] {
+        saved->Record(url, bytes->view(), path);
+        bytes->Release();
+      });
     }
   }
   ShowLabelMessage(SaveMessage(outcome, path, toDesktop), path, folder);
@@ -403,13 +406,16 @@ void GalleryWindow::LookUpSaved(BoxNumber box) {
   }
   if (!savedPictures_ || content.url.empty() || !work_) return;
   auto found = std::make_shared<std::optional<std::string>>();
-  work_->RunInBackground([saved = savedPictures_, url = content.url.str(), bytes = content.bytes,
-                          found] { *found = saved->Find(url, bytes->view()); },
-                         [this, box, bytes = content.bytes, found] {
-                           if (*found && boxes_[box]->content().bytes == bytes) {
-                             MarkSaved(boxes_[box]->content(), FolderUrl(FolderOf(**found)));
-                           }
-                         });
+  work_->RunInBackground(
+      [saved = savedPictures_, url = content.url.str(), bytes = content.bytes, found] {
+        *found = saved->Find(url, bytes->view());
+        bytes->Release();
+      },
+      [this, box, bytes = content.bytes, found] {
+        if (*found && boxes_[box]->content().bytes == bytes) {
+          MarkSaved(boxes_[box]->content(), FolderUrl(FolderOf(**found)));
+        }
+      });
 }
 
 Bytes GalleryWindow::GetPicture(int number) {

@@ -43,14 +43,18 @@ TEST(SpooledBodyTest, LargeBodiesArriveInAFileAndOthersInMemory) {
   struct Case {
     const char* path;
     std::string spoolFolder;
+    bool unnamed;
     bool spooled;
     std::size_t size;
     TransferFault fault;
   } cases[] = {
-      {"/small", folder, false, kSpoolAbove - 1, TransferFault::kNone},
-      {"/large", folder, true, kSpoolAbove * 5 + 3, TransferFault::kNone},
-      {"/large", temp.path() + "/missing/", false, kSpoolAbove * 5 + 3, TransferFault::kNone},
-      {"/cut", folder, false, 0, TransferFault::kCutShort},
+      {"/small", folder, false, false, kSpoolAbove - 1, TransferFault::kNone},
+      {"/large", folder, false, true, kSpoolAbove * 5 + 3, TransferFault::kNone},
+      {"/large", folder, true, true, kSpoolAbove * 5 + 3, TransferFault::kNone},
+      {"/large", temp.path() + "/missing/", false, false, kSpoolAbove * 5 + 3,
+       TransferFault::kNone},
+      {"/cut", folder, false, false, 0, TransferFault::kCutShort},
+      {"/cut", folder, true, false, 0, TransferFault::kCutShort},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.path) + " into " + c.spoolFolder);
@@ -58,6 +62,7 @@ TEST(SpooledBodyTest, LargeBodiesArriveInAFileAndOthersInMemory) {
     request.url = server.Url(c.path);
     request.spoolAbove = kSpoolAbove;
     request.spoolFolder = c.spoolFolder;
+    request.spoolUnnamed = c.unnamed;
     const TransferResult result = RunTransfer(std::move(request));
     EXPECT_EQ(result.Fault(), c.fault);
     EXPECT_EQ(result.spooled != nullptr, c.spooled);
@@ -70,6 +75,11 @@ TEST(SpooledBodyTest, LargeBodiesArriveInAFileAndOthersInMemory) {
     }
     EXPECT_TRUE(result.body.empty());
     EXPECT_EQ(result.spooled->MemoryBytes(), 0u);
+    if (c.unnamed) {
+      EXPECT_TRUE(result.spooled->path().empty());
+      EXPECT_TRUE(Files(folder).empty());  // nothing to leave behind, even after a crash
+      continue;
+    }
     // The file is the taker's: there under its own name, the user's alone.
     const std::vector<std::filesystem::path> files = Files(folder);
     ASSERT_EQ(files.size(), 1u);

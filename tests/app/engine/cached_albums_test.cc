@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "app/engine/album_engine.h"
@@ -75,6 +76,23 @@ TEST_F(CachedAlbumsTest, LargePicturesAreHeldFromTheCacheFolder) {
   const std::vector<std::string> targets = site_.Targets();
   const auto asked = std::count(targets.begin(), targets.end(), target);
   EXPECT_EQ(asked - site_.ConditionalCount(target), 1);
+}
+
+// Without a disk cache, a large picture waits in a file of no name: held mapped, not in memory,
+// and nothing left in the folder.
+TEST_F(CachedAlbumsTest, WithoutACacheLargePicturesAreHeldFromFilesOfNoName) {
+  PutSite(2);
+  const std::string large = PictureBody("100", 7) + std::string(kMappedBodyBytes, 'x');
+  site_.Put("/pics/100-7.jpg", large);
+  EngineSettings settings = Settings();
+  settings.spoolFolder = folder_.path() + "/";
+  Start(std::move(settings));
+  ASSERT_TRUE(RunUntil([&] {
+    return engine_->ShownAlbum() == Text("100") && controls_.Box(7).state == BoxState::kPicture;
+  }));
+  EXPECT_EQ(controls_.Box(7).bytes->MemoryBytes(), 0u);
+  EXPECT_EQ(controls_.GetPicture(7), Bytes(large));
+  EXPECT_TRUE(std::filesystem::is_empty(folder_.path()));
 }
 
 TEST_F(CachedAlbumsTest, FreshCopiesShowAfterARestartWithoutARequest) {
