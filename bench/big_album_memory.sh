@@ -5,10 +5,11 @@
 # (build/release/bench/big_picture). Two runs of the program, each with folders of its own:
 #   disk cache    as it runs by default (cache-size 512 MB): pictures past 1 MB go into the cache's
 #                 folder as they arrive and are held mapped from there.
-#   cache-size 0  no disk cache: every picture's bytes are held in memory, as before the cache.
+#   cache-size 0  no disk cache: pictures past 1 MB go into files of no name, held mapped.
 # The figure is the program's peak resident memory (VmHWM of /proc/PID/status) once the site has
 # answered every picture of both albums and the program has stopped using the processor (its
-# decodes are over); against the aim of 400 MB, and the disk cache's run against the other's.
+# decodes are over), each against the aim of 400 MB. Holding every picture's bytes in memory, as
+# the program did before, its peak here was 2.1 GB.
 #
 #   bash bench/big_album_memory.sh        (as root the first time, after a release build)
 #
@@ -106,5 +107,5 @@ run_program "$work/uncached" "cache-size = 0"
 uncached=$peak
 awk -v c="$cached" -v u="$uncached" 'BEGIN {
   printf "BigAlbumPeakRss: %d MB with the disk cache, %.2fx the aim of 400 MB\n", c, c / 400
-  printf "BigAlbumPeakRss without a disk cache: %d MB; with it %.2fx that\n", u, c / u
+  printf "BigAlbumPeakRss: %d MB without a disk cache, %.2fx the aim of 400 MB\n", u, u / 400
 }'

@@ -108,3 +108,7 @@ bash bench/save_compare.sh
 # at most 1.05x); a modelled 200 ms link. Without nginx or Chromium it says "not measured".
 bash bench/restart_compare.sh ||
   echo "RestartWarmCache, FirstVisitCacheCost: not measured (bench/restart_compare.sh failed)"
+# Two albums of 17 JPEGs of 60 MB each (one shown, one fetched ahead) from nginx at 50 ms: the
+# program's peak memory with and without the disk cache (aim: at most 400 MB each).
+bash bench/big_album_memory.sh ||
+  echo "BigAlbumPeakRss: not measured (bench/big_album_memory.sh failed)"
