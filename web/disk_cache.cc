@@ -301,7 +301,10 @@ bool DiskCache::Store(const std::string& url, const std::vector<std::string>& re
     if (!bodyFile.empty()) unlink((folder_ + kBodies + bodyFile).c_str());
     return false;
   }
-  if (!replacedFile.empty()) unlink((folder_ + kBodies + replacedFile).c_str());
+  // The file replaced may be the very one stored again (a body found here, stored anew).
+  if (!replacedFile.empty() && replacedFile != bodyFile) {
+    unlink((folder_ + kBodies + replacedFile).c_str());
+  }
   Evict();
   return true;
 }
@@ -312,6 +315,7 @@ void DiskCache::Refresh(const CacheHit& hit, const std::vector<HeaderField>& fie
                         std::int64_t requestTime, std::int64_t responseTime) {
   const std::string fieldsText = FieldsText(KeptFields(fields));
   const auto crc = static_cast<std::int64_t>(Checksum(fieldsText, hit.response.Body()));
+  if (hit.response.held) hit.response.held->Release();
   std::lock_guard lock(mutex_);
   if (!db_) return;
   Statement update(db_,

@@ -10,6 +10,8 @@
 #include "app/batch/album_batch.h"
 #include "app/engine/background_work.h"
 #include "platform/codepage.h"
+#include "platform/own_database.h"
+#include "platform/user_dirs.h"
 #include "web/curl_loop.h"
 
 namespace gallery {
@@ -75,8 +77,12 @@ int RunSaveCommand(const StartSettings& start, int argc, char** argv) {
     QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(fn), Qt::QueuedConnection);
   });
   ConsoleListener listener(start.site, isatty(STDOUT_FILENO) == 1);
-  AlbumBatch batch({.site = start.site, .base = start.saveTo}, start.saveIds, work.door(),
-                   listener);
+  // Large pictures wait on disk between their arrival and their save, not in memory.
+  const std::string spool = platform::CacheFolder() + "gallery-browser/";
+  AlbumBatch batch({.site = start.site,
+                    .base = start.saveTo,
+                    .spoolFolder = platform::MakePrivateFolder(spool) ? spool : std::string()},
+                   start.saveIds, work.door(), listener);
   // Started from the event loop, so that a batch that ends at once still ends the loop.
   QTimer::singleShot(0, &app, [&batch] { batch.Start(); });
   return QCoreApplication::exec();

@@ -7,6 +7,7 @@
 #include "app/engine/saving.h"
 #include "platform/file_write.h"
 #include "text/gbk_literal.h"
+#include "web/disk_cache.h"
 #include "web/winhttp_fetch.h"
 
 namespace gallery {
@@ -135,6 +136,11 @@ void AlbumDownload::FetchPicture(const BoxPicture& picture) {
     FailLocked(picture.box, picture.address, GbkLiteral("地址无效"));
     return;
   }
+  if (!settings_.spoolFolder.empty()) {
+    request->spoolAbove = kMappedBodyBytes;
+    request->spoolFolder = settings_.spoolFolder;
+    request->spoolUnnamed = true;
+  }
   auto fetch = RetryingFetch::Start(
       std::move(*request), settings_.retry,
       [self = shared_from_this(), picture](TransferResult fetched, TryOutcome outcome) mutable {
@@ -173,6 +179,7 @@ void AlbumDownload::SaveOnLane(BoxPicture picture, std::shared_ptr<const HeldDat
   }
   const AlbumPictureOutcome outcome =
       SaveAlbumPicture(bytes->view(), state_.folder, AlbumPictureStem(state_.id, picture.box));
+  bytes->Release();
   const std::lock_guard lock(mutex_);
   switch (outcome.kind) {
     case AlbumPictureOutcome::Kind::kSaved:

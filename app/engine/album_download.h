@@ -36,6 +36,9 @@ struct AlbumDownloadSettings {
   std::string caFile{};
   // Where album folders go (bytes, ending in "/"); empty: the desktop folder.
   std::string base{};
+  // Where pictures past 1 MB wait between their arrival and their save, in files of no name
+  // ("/" at its end); empty: in memory.
+  std::string spoolFolder{};
 };
 
 // What the window holds of the album on screen: its pictures, and the bytes of those that have

@@ -682,11 +682,13 @@ std::shared_ptr<AlbumDownload> AlbumEngine::SaveShownAlbum(std::string base,
       if (stored.state == BoxState::kPicture) known->bytes[picture.box] = stored.bytes;
     }
   }
-  AlbumDownloadSettings download{.site = settings_.site,
-                                 .retry = settings_.retry,
-                                 .pictureTimeouts = settings_.pictureTimeouts,
-                                 .caFile = settings_.caFile,
-                                 .base = std::move(base)};
+  AlbumDownloadSettings download{
+      .site = settings_.site,
+      .retry = settings_.retry,
+      .pictureTimeouts = settings_.pictureTimeouts,
+      .caFile = settings_.caFile,
+      .base = std::move(base),
+      .spoolFolder = settings_.cache ? settings_.cache->SpoolFolder() : settings_.spoolFolder};
   return AlbumDownload::Start(std::move(download), *shownId_, std::move(known), work_.door(),
                               std::move(report));
 }

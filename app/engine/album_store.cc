@@ -37,6 +37,14 @@ std::size_t StoredAlbum::HeldBytes() const {
   return held;
 }
 
+std::size_t StoredAlbum::MappedBytes() const {
+  std::size_t mapped = 0;
+  for (const StoredBox& b : boxes) {
+    if (b.bytes) mapped += b.bytes->size() - b.bytes->MemoryBytes();
+  }
+  return mapped;
+}
+
 StoredAlbum* AlbumStore::Find(const Text& id) {
   auto found = std::find_if(albums_.begin(), albums_.end(),
                             [&](const StoredAlbum& a) { return a.id == id; });
@@ -95,7 +103,10 @@ void AlbumStore::Trim(const std::vector<Text>& keep) {
   };
   for (auto it = albums_.end(); it != albums_.begin();) {
     --it;
-    if (albums_.size() <= maxAlbums_ && HeldBytes() <= maxBytes_) return;
+    if (albums_.size() <= maxAlbums_ && HeldBytes() <= maxBytes_ &&
+        MappedBytes() <= maxMappedBytes_) {
+      return;
+    }
     if (kept(*it)) continue;
     StopLoading(*it);
     it = albums_.erase(it);
@@ -106,6 +117,12 @@ std::size_t AlbumStore::HeldBytes() const {
   std::size_t held = 0;
   for (const StoredAlbum& a : albums_) held += a.HeldBytes();
   return held;
+}
+
+std::size_t AlbumStore::MappedBytes() const {
+  std::size_t mapped = 0;
+  for (const StoredAlbum& a : albums_) mapped += a.MappedBytes();
+  return mapped;
 }
 
 }  // namespace gallery

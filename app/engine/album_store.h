@@ -26,6 +26,9 @@ class CachedFetch;
 // the album on screen and the one fetched ahead.
 inline constexpr std::size_t kKeptAlbums = 16;
 inline constexpr std::size_t kKeptBytes = 128u << 20;
+// Bytes mapped from files are bounded apart: they take no memory, but a file the disk cache has
+// let go of stays on disk while it is mapped.
+inline constexpr std::size_t kKeptMappedBytes = 1024u << 20;
 
 // One picture box's share of an album. kEmpty here means "not fetched".
 struct StoredBox {
@@ -69,12 +72,15 @@ struct StoredAlbum {
   [[nodiscard]] bool Loading() const;
   // Memory held by its pictures: bytes in memory (not those mapped from files) and decoded pixels.
   [[nodiscard]] std::size_t HeldBytes() const;
+  // Bytes of its pictures mapped from files.
+  [[nodiscard]] std::size_t MappedBytes() const;
 };
 
 class AlbumStore {
  public:
-  AlbumStore(std::size_t maxAlbums = kKeptAlbums, std::size_t maxBytes = kKeptBytes)
-      : maxAlbums_(maxAlbums), maxBytes_(maxBytes) {}
+  AlbumStore(std::size_t maxAlbums = kKeptAlbums, std::size_t maxBytes = kKeptBytes,
+             std::size_t maxMappedBytes = kKeptMappedBytes)
+      : maxAlbums_(maxAlbums), maxBytes_(maxBytes), maxMappedBytes_(maxMappedBytes) {}
 
   // The album of that id, or null.
   [[nodiscard]] StoredAlbum* Find(const Text& id);
@@ -86,15 +92,17 @@ class AlbumStore {
   // Stops an album's running jobs: their results will be dropped, and what they were fetching
   // counts as not fetched again.
   void StopLoading(StoredAlbum& album);
-  // Forgets albums, least recently used first, while the store is over its bound, keeping the
-  // albums named in keep.
+  // Forgets albums, least recently used first, while the store is over any of its bounds, keeping
+  // the albums named in keep.
   void Trim(const std::vector<Text>& keep);
 
   [[nodiscard]] std::size_t HeldBytes() const;
+  [[nodiscard]] std::size_t MappedBytes() const;
 
  private:
   std::size_t maxAlbums_;
   std::size_t maxBytes_;
+  std::size_t maxMappedBytes_;
   std::uint64_t nextEpoch_ = 1;
   std::list<StoredAlbum> albums_;  // most recently used first
 };

@@ -5,6 +5,8 @@
 #include <zlib.h>
 
 #include <chrono>
+#include <utility>
+#include <vector>
 
 #include "platform/own_database.h"
 
@@ -57,11 +59,13 @@ SavedPictures::~SavedPictures() { sqlite3_close_v2(db_); }
 
 void SavedPictures::Record(const std::string& url, std::string_view bytes,
                            const std::string& path) {
+  // Read before the lock: a large picture's file takes a while, and a lookup need not wait.
+  const std::int64_t crc = Crc(bytes);
   std::lock_guard lock(mutex_);
   if (!db_) return;
   Statement put(db_,
                 "INSERT OR REPLACE INTO saves(url, size, crc, path, at) VALUES(?, ?, ?, ?, ?)");
-  put.Bind(1, url).Bind(2, static_cast<std::int64_t>(bytes.size())).Bind(3, Crc(bytes));
+  put.Bind(1, url).Bind(2, static_cast<std::int64_t>(bytes.size())).Bind(3, crc);
   put.BindBlob(4, path).Bind(5, Now());
   const int result = put.Step();
   if (platform::DatabaseDamaged(result)) {
@@ -79,20 +83,23 @@ void SavedPictures::Record(const std::string& url, std::string_view bytes,
 }
 
 std::optional<std::string> SavedPictures::Find(const std::string& url, std::string_view bytes) {
-  std::string path;
+  std::vector<std::pair<std::int64_t, std::string>> saves;  // crc and path
   {
     std::lock_guard lock(mutex_);
     if (!db_) return std::nullopt;
     Statement find(db_, "SELECT crc, path FROM saves WHERE url = ? AND size = ?");
     find.Bind(1, url).Bind(2, static_cast<std::int64_t>(bytes.size()));
-    // The bytes are read (a large picture from its file) only for an address saved before.
-    std::optional<std::int64_t> crc;
-    while (path.empty() && find.Step() == SQLITE_ROW) {
-      if (!crc) crc = Crc(bytes);
-      if (find.Int(0) == *crc) path = find.Bytes(1);
-    }
-    if (path.empty()) return std::nullopt;
+    while (find.Step() == SQLITE_ROW) saves.emplace_back(find.Int(0), find.Bytes(1));
   }
+  // The bytes are read (a large picture from its file) only for an address saved before, and
+  // outside the lock.
+  if (saves.empty()) return std::nullopt;
+  const std::int64_t crc = Crc(bytes);
+  std::string path;
+  for (const auto& [savedCrc, savedPath] : saves) {
+    if (savedCrc == crc) path = savedPath;
+  }
+  if (path.empty()) return std::nullopt;
   struct stat info {};
   if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
       static_cast<std::size_t>(info.st_size) != bytes.size()) {

@@ -47,10 +47,10 @@ QString DragFiles::FileFor(const std::shared_ptr<const HeldData>& bytes, const Q
   // Written under a temporary name and renamed once whole: a target never sees part of it.
   QSaveFile file(path);
   const auto size = static_cast<qint64>(bytes->size());
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes->view().data(), size) != size ||
-      !file.commit()) {
-    return QString();
-  }
+  const bool written = file.open(QIODevice::WriteOnly) &&
+                       file.write(bytes->view().data(), size) == size && file.commit();
+  bytes->Release();
+  if (!written) return QString();
   written_.push_back({bytes, name, path});
   return path;
 }

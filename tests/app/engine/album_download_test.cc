@@ -15,6 +15,7 @@
 #include "tests/scoped_temp_dir.h"
 #include "text/gbk_literal.h"
 #include "tools/post_queue.h"
+#include "web/disk_cache.h"
 
 namespace gallery {
 namespace {
@@ -94,6 +95,20 @@ TEST_F(AlbumDownloadTest, SavesEveryPictureAndASecondRunFetchesNone) {
   EXPECT_EQ(second.alreadyThere, 17);
   EXPECT_EQ(second.bytesFetched, 0u);
   EXPECT_EQ(PictureRequests(), 17);  // only the page was asked for again
+}
+
+// A large picture waits between its arrival and its save in a file of no name, not in memory,
+// and is saved whole; nothing is left where it waited.
+TEST_F(AlbumDownloadTest, LargePicturesWaitOnDiskAndAreSavedWhole) {
+  testing::ScopedTempDir spool;
+  settings_.spoolFolder = spool.path() + "/";
+  const std::string large = Body("100", 3) + std::string(kMappedBodyBytes, 'x');
+  site_.Put("/pics/100-3.jpg", large);
+  const AlbumDownloadReport report = Run("100");
+  EXPECT_TRUE(report.Complete());
+  EXPECT_EQ(report.saved, 17);
+  EXPECT_EQ(ReadFile(dir_.path() + "/100/100-03.jpg"), large);
+  EXPECT_TRUE(std::filesystem::is_empty(spool.path()));
 }
 
 TEST_F(AlbumDownloadTest, FailuresAreNamedAndTheRestIsSaved) {
